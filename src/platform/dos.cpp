@@ -1,0 +1,214 @@
+#include "platform/dos.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <system_error>
+
+#include "platform/cp852.h"
+
+namespace platform::dos {
+namespace fs = std::filesystem;
+namespace {
+
+fs::path driveRoot;
+std::vector<std::string> currentDir;  // components below C:\, upper case
+
+char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+
+std::string UpperCase(std::string_view s) {
+    std::string out(s);
+    std::transform(out.begin(), out.end(), out.begin(), Upper);
+    return out;
+}
+
+bool SameName(std::string_view a, std::string_view b) { return UpperCase(a) == UpperCase(b); }
+
+// The components of a DOS path below the root of C:, or nullopt for another drive.
+std::optional<std::vector<std::string>> Components(std::string_view path) {
+    std::vector<std::string> parts = currentDir;
+    if (path.size() >= 2 && path[1] == ':') {
+        if (Upper(path[0]) != 'C') return std::nullopt;
+        path.remove_prefix(2);
+    }
+    if (!path.empty() && (path[0] == '\\' || path[0] == '/')) parts.clear();
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find_first_of("\\/", start);
+        if (end == std::string_view::npos) end = path.size();
+        std::string_view part = path.substr(start, end - start);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(UpperCase(part));
+        }
+        start = end + 1;
+    }
+    return parts;
+}
+
+std::string Join(const std::vector<std::string>& parts) {
+    std::string out = "C:\\";
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i) out += '\\';
+        out += parts[i];
+    }
+    return out;
+}
+
+// A host name for one DOS component: an existing entry of `dir` with the same name
+// in any case, else the name itself in upper case.
+std::optional<fs::path> HostComponent(const fs::path& dir, const std::string& dosName) {
+    const std::string utf8 = Cp852ToUtf8(dosName);
+    if (utf8.find('\0') != std::string::npos) return std::nullopt;
+    std::error_code ec;
+    if (fs::exists(dir / utf8, ec)) return dir / utf8;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        const std::string name = Utf8ToCp852(entry.path().filename().string());
+        if (SameName(name, dosName)) return entry.path();
+    }
+    return dir / utf8;
+}
+
+}  // namespace
+
+fs::path DefaultDriveRoot() {
+    if (const char* c = std::getenv("DRONVIK_C"); c && *c) return c;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "dronvik" / "C";
+    const char* home = std::getenv("HOME");
+    return fs::path(home && *home ? home : ".") / ".local" / "share" / "dronvik" / "C";
+}
+
+std::string MountDriveC(const fs::path& root) {
+    std::error_code ec;
+    fs::create_directories(root, ec);
+    if (!fs::is_directory(root, ec)) return "drive C: folder " + root.string() + " is not a usable directory";
+    const fs::path probe = root / ".dronvik-write-test";
+    if (FILE* f = std::fopen(probe.c_str(), "w")) {
+        std::fclose(f);
+        fs::remove(probe, ec);
+    } else {
+        return "drive C: folder " + root.string() + " is not writable";
+    }
+    driveRoot = fs::absolute(root, ec);
+    currentDir.clear();
+    return {};
+}
+
+const fs::path& DriveRoot() { return driveRoot; }
+
+std::string FExpand(std::string_view path) {
+    auto parts = Components(path);
+    if (!parts) return UpperCase(path);
+    return Join(*parts);
+}
+
+std::optional<fs::path> HostPath(std::string_view dosPath) {
+    auto parts = Components(dosPath);
+    if (!parts || driveRoot.empty()) return std::nullopt;
+    fs::path host = driveRoot;
+    for (const auto& part : *parts) {
+        if (part.find('/') != std::string::npos) return std::nullopt;
+        auto next = HostComponent(host, part);
+        if (!next) return std::nullopt;
+        host = *next;
+    }
+    return host;
+}
+
+std::string GetCurDir() { return Join(currentDir); }
+
+bool ChDir(std::string_view path) {
+    auto parts = Components(path);
+    if (!parts || !DirectoryExists(Join(*parts))) return false;
+    currentDir = *parts;
+    return true;
+}
+
+bool MkDir(std::string_view path) {
+    auto host = HostPath(path);
+    std::error_code ec;
+    return host && fs::create_directory(*host, ec);
+}
+
+bool DirectoryExists(std::string_view path) {
+    auto host = HostPath(path);
+    std::error_code ec;
+    return host && fs::is_directory(*host, ec);
+}
+
+bool FileExists(std::string_view path) {
+    auto host = HostPath(path);
+    std::error_code ec;
+    return host && fs::is_regular_file(*host, ec);
+}
+
+std::vector<DirEntry> ReadDirectory(std::string_view dosDir) {
+    std::vector<DirEntry> entries;
+    auto host = HostPath(dosDir);
+    if (!host) return entries;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(*host, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(".")) continue;
+        DirEntry e;
+        e.name = UpperCase(Utf8ToCp852(name));
+        e.directory = entry.is_directory(ec);
+        if (!e.directory) e.size = entry.file_size(ec);
+        const auto written = entry.last_write_time(ec);
+        if (!ec) {
+            const auto system = std::chrono::file_clock::to_sys(written);
+            e.modified = std::chrono::duration_cast<std::chrono::seconds>(system.time_since_epoch()).count();
+        }
+        entries.push_back(std::move(e));
+    }
+    return entries;
+}
+
+bool MatchesWildcard(std::string_view name, std::string_view wildcard) {
+    // Classic glob with backtracking on the last '*'.
+    std::size_t n = 0, w = 0, starW = std::string_view::npos, starN = 0;
+    while (n < name.size()) {
+        if (w < wildcard.size() && (wildcard[w] == '?' || Upper(wildcard[w]) == Upper(name[n]))) {
+            ++n, ++w;
+        } else if (w < wildcard.size() && wildcard[w] == '*') {
+            starW = w++;
+            starN = n;
+        } else if (starW != std::string_view::npos) {
+            w = starW + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (w < wildcard.size() && wildcard[w] == '*') ++w;
+    return w == wildcard.size();
+}
+
+std::string FSearch(std::string_view name, std::string_view directories) {
+    if (FileExists(name)) return FExpand(name);
+    std::size_t start = 0;
+    while (start < directories.size()) {
+        std::size_t end = directories.find(';', start);
+        if (end == std::string_view::npos) end = directories.size();
+        std::string dir(directories.substr(start, end - start));
+        if (!dir.empty()) {
+            if (dir.back() != '\\' && dir.back() != ':') dir += '\\';
+            const std::string candidate = dir + std::string(name);
+            if (FileExists(candidate)) return FExpand(candidate);
+        }
+        start = end + 1;
+    }
+    return {};
+}
+
+std::string GetEnv(std::string_view name) {
+    const char* value = std::getenv(std::string(name).c_str());
+    return value ? Utf8ToCp852(value) : std::string();
+}
+
+std::string ProgramPath() { return "C:\\DRONVIK\\DRONVIK.EXE"; }
+
+int DosMajorVersion() { return 6; }
+
+}  // namespace platform::dos

@@ -1,0 +1,137 @@
+#include "platform/file.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <utility>
+
+#include "platform/dos.h"
+
+namespace platform {
+namespace {
+
+int DosErrorOf(int err) {
+    switch (err) {
+    case ENOENT: return 2;
+    case ENOTDIR: return 3;
+    case EMFILE:
+    case ENFILE: return 4;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR: return 5;
+    case ENOSPC: return 0x27;
+    default: return 0x1F;  // general failure
+    }
+}
+
+}  // namespace
+
+DosFile::DosFile(DosFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)), error_(other.error_) {}
+
+DosFile& DosFile::operator=(DosFile&& other) noexcept {
+    if (this != &other) {
+        Close();
+        fd_ = std::exchange(other.fd_, -1);
+        error_ = other.error_;
+    }
+    return *this;
+}
+
+bool DosFile::Open(std::string_view dosPath, Mode mode) {
+    Close();
+    auto host = dos::HostPath(dosPath);
+    if (!host) {
+        error_ = 3;
+        return false;
+    }
+    int flags = O_CLOEXEC;
+    switch (mode) {
+    case Mode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    case Mode::ReadOnly: flags |= O_RDONLY; break;
+    case Mode::WriteOnly: flags |= O_WRONLY; break;
+    case Mode::ReadWrite: flags |= O_RDWR; break;
+    }
+    fd_ = ::open(host->c_str(), flags, 0644);
+    if (fd_ < 0) {
+        error_ = DosErrorOf(errno);
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(fd_, &info) == 0 && !S_ISREG(info.st_mode)) {
+        Close();
+        error_ = 5;
+        return false;
+    }
+    error_ = 0;
+    return true;
+}
+
+void DosFile::Close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+long DosFile::Read(void* buffer, std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::read(fd_, static_cast<char*>(buffer) + done, count - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error_ = DosErrorOf(errno);
+            return -1;
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<long>(done);
+}
+
+bool DosFile::Write(const void* buffer, std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::write(fd_, static_cast<const char*>(buffer) + done, count - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error_ = DosErrorOf(errno);
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool DosFile::Seek(std::int64_t position) {
+    if (::lseek(fd_, position, SEEK_SET) < 0) {
+        error_ = DosErrorOf(errno);
+        return false;
+    }
+    return true;
+}
+
+std::int64_t DosFile::Position() const {
+    const off_t p = ::lseek(fd_, 0, SEEK_CUR);
+    if (p < 0) error_ = DosErrorOf(errno);
+    return p;
+}
+
+std::int64_t DosFile::Size() const {
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) {
+        error_ = DosErrorOf(errno);
+        return -1;
+    }
+    return info.st_size;
+}
+
+bool DosFile::Truncate(std::int64_t size) {
+    if (::ftruncate(fd_, size) != 0) {
+        error_ = DosErrorOf(errno);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace platform

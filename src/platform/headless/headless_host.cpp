@@ -1,0 +1,123 @@
+#include "platform/headless/headless_host.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include "platform/png.h"
+#include "platform/textrender.h"
+
+namespace platform {
+namespace {
+
+// A program that keeps asking for events after this many Quit events ignores them.
+constexpr int kQuitEventsBeforeGivingUp = 10'000;
+
+std::uint64_t SteadyMicros() {
+    using namespace std::chrono;
+    return static_cast<std::uint64_t>(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+}  // namespace
+
+HeadlessHost::HeadlessHost(Clock clock) : clock_(clock), realStart_(SteadyMicros()) {}
+HeadlessHost::~HeadlessHost() = default;
+
+void HeadlessHost::SetScript(Script script) {
+    script_ = std::move(script);
+    scripted_ = true;
+    next_ = 0;
+    waitEnd_.reset();
+}
+
+std::uint64_t HeadlessHost::ClockMicros() {
+    return clock_ == Clock::Virtual ? virtualMicros_ : SteadyMicros() - realStart_;
+}
+
+void HeadlessHost::SleepUntil(std::uint64_t micros) {
+    // A scripted wait ends on time even when the program sleeps longer.
+    if (waitEnd_ && *waitEnd_ < micros) micros = std::max(*waitEnd_, ClockMicros());
+    if (clock_ == Clock::Virtual) {
+        virtualMicros_ = std::max(virtualMicros_, micros);
+        return;
+    }
+    const std::uint64_t now = ClockMicros();
+    if (micros > now) std::this_thread::sleep_for(std::chrono::microseconds(micros - now));
+}
+
+void HeadlessHost::Sound(std::uint16_t hz) {
+    NoSound();
+    tones_.push_back({NowMs(), 0, hz});
+}
+
+void HeadlessHost::NoSound() {
+    if (!tones_.empty() && tones_.back().endMs == 0) tones_.back().endMs = std::max<std::uint64_t>(NowMs(), tones_.back().startMs + 0);
+}
+
+std::string HeadlessHost::WriteShot(const std::string& path) {
+    if (Mode() == VideoMode::Graphics) return WritePng(path, ImageOf(Frame()));
+    if (!font_) {
+        std::string error;
+        auto font = ConsoleFont::Load(ConsoleFont::DefaultFile(16), &error);
+        if (!font) return error;
+        font_ = std::make_unique<ConsoleFont>(std::move(*font));
+    }
+    RgbImage image;
+    RenderTextScreen(Screen(), *font_, true, image);
+    return WritePng(path, image);
+}
+
+void HeadlessHost::RunItem(const ScriptItem& item) {
+    std::string problem;
+    switch (item.kind) {
+    case ScriptItem::Kind::Events:
+        for (const InputEvent& event : item.events) Push(event);
+        break;
+    case ScriptItem::Kind::Wait: break;
+    case ScriptItem::Kind::Screen: {
+        std::ofstream out(item.path, std::ios::binary);
+        out << Screen().ToUtf8();
+        if (!out) problem = "cannot write " + item.path;
+        break;
+    }
+    case ScriptItem::Kind::Shot: problem = WriteShot(item.path); break;
+    case ScriptItem::Kind::Verb:
+        if (const ScriptVerbHandler* handler = FindScriptVerb(item.words[0]))
+            problem = (*handler)(std::vector<std::string>(item.words.begin() + 1, item.words.end()), true);
+        break;
+    }
+    if (!problem.empty() && scriptError_.empty())
+        scriptError_ = "script line " + std::to_string(item.line) + ": " + problem;
+}
+
+void HeadlessHost::Pump() {
+    while (!HasQueuedEvents() && next_ < script_.items.size()) {
+        const ScriptItem& item = script_.items[next_];
+        if (item.kind == ScriptItem::Kind::Wait) {
+            if (!waitEnd_) waitEnd_ = ClockMicros() + std::uint64_t{item.ms} * 1000;
+            if (ClockMicros() < *waitEnd_) return;
+            waitEnd_.reset();
+            ++next_;
+            continue;
+        }
+        ++next_;
+        RunItem(item);
+    }
+    if (HasQueuedEvents() || next_ < script_.items.size() || !scripted_) return;
+    if (!quitKeySent_) {
+        quitKeySent_ = true;
+        Push(InputEvent::Key(kbAltX));
+        return;
+    }
+    if (++quitsSent_ > kQuitEventsBeforeGivingUp) {
+        std::fprintf(stderr, "dronvik: the script has ended but the program does not quit\n");
+        std::exit(3);
+    }
+    InputEvent quit;
+    quit.type = InputEvent::Type::Quit;
+    Push(quit);
+}
+
+}  // namespace platform

@@ -1,0 +1,151 @@
+#include "platform/host.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cassert>
+#include <csignal>
+
+namespace platform {
+namespace {
+
+Host* currentHost = nullptr;
+std::atomic<bool> quitRequested{false};
+
+class EmptySlot final : public PortBus {
+public:
+    std::uint8_t In(std::uint16_t) override { return 0xFF; }
+    void Out(std::uint16_t, std::uint8_t) override {}
+};
+
+extern "C" void OnQuitSignal(int) { quitRequested.store(true); }
+
+}  // namespace
+
+Host::Host() = default;
+Host::~Host() {
+    if (currentHost == this) currentHost = nullptr;
+}
+
+Host& TheHost() {
+    assert(currentHost && "no host installed");
+    return *currentHost;
+}
+
+void SetHost(Host* host) { currentHost = host; }
+
+void Host::RequestQuit() { quitRequested.store(true); }
+
+void InstallQuitSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnQuitSignal;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+}
+
+PortBus& Host::Ports() {
+    static EmptySlot emptySlot;
+    return ports_ ? *ports_ : emptySlot;
+}
+
+void Host::Push(const InputEvent& event) { queue_.push_back(event); }
+
+std::uint64_t Host::TickDue(std::uint64_t index) const {
+    return tickEpoch_ + index * kTickNumerator / kTickDenominator;
+}
+
+bool Host::DeliverDueTicks() {
+    if (!tickHandler_) return false;
+    const std::uint64_t now = ClockMicros();
+    bool delivered = false;
+    while (TickDue(ticksDelivered_ + 1) <= now) {
+        ++ticksDelivered_;
+        tickHandler_();
+        delivered = true;
+    }
+    return delivered;
+}
+
+void Host::Service() {
+    DeliverDueTicks();
+    Pump();
+    if (quitRequested.exchange(false)) {
+        InputEvent quit;
+        quit.type = InputEvent::Type::Quit;
+        queue_.push_back(quit);
+    }
+}
+
+void Host::SetTickHandler(TickHandler handler) {
+    tickHandler_ = handler;
+    tickEpoch_ = ClockMicros();
+    ticksDelivered_ = 0;
+}
+
+std::uint64_t Host::NowMicros() {
+    DeliverDueTicks();
+    return ClockMicros();
+}
+
+bool Host::EventPending() {
+    Service();
+    return !queue_.empty();
+}
+
+std::optional<InputEvent> Host::PollEvent() {
+    Service();
+    if (queue_.empty()) return std::nullopt;
+    InputEvent event = queue_.front();
+    queue_.pop_front();
+    if (event.type == InputEvent::Type::Key) shiftState_ = event.shiftState;
+    return event;
+}
+
+void Host::WaitForEvent(std::uint32_t maxMs) {
+    const std::uint64_t deadline = ClockMicros() + std::uint64_t{maxMs} * 1000;
+    for (;;) {
+        Service();
+        if (!queue_.empty()) return;
+        const std::uint64_t now = ClockMicros();
+        if (now >= deadline) return;
+        std::uint64_t wake = deadline;
+        if (tickHandler_) wake = std::min(wake, TickDue(ticksDelivered_ + 1));
+        SleepUntil(wake);
+        if (DeliverDueTicks()) return;
+    }
+}
+
+bool Host::KeyPressed() {
+    Service();
+    for (const InputEvent& event : queue_)
+        if (event.type == InputEvent::Type::Key || event.type == InputEvent::Type::Quit) return true;
+    SleepUntil(ClockMicros() + IdlePollMicros());
+    DeliverDueTicks();
+    return false;
+}
+
+KeyCode Host::ReadKey() {
+    for (;;) {
+        while (auto event = PollEvent()) {
+            if (event->type == InputEvent::Type::Key) return event->keyCode;
+            // A close request while a key is awaited answers as Esc and stays pending.
+            if (event->type == InputEvent::Type::Quit) {
+                queue_.push_front(*event);
+                return kbEsc;
+            }
+        }
+        WaitForEvent(1000);
+    }
+}
+
+void Host::Delay(std::uint32_t ms) {
+    const std::uint64_t until = ClockMicros() + std::uint64_t{ms} * 1000;
+    while (ClockMicros() < until) {
+        std::uint64_t wake = until;
+        if (tickHandler_) wake = std::min(wake, TickDue(ticksDelivered_ + 1));
+        SleepUntil(wake);
+        DeliverDueTicks();
+    }
+    Service();
+}
+
+}  // namespace platform

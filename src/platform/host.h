@@ -1,0 +1,101 @@
+#pragma once
+// The machine the program believes it runs on: text screen, graphics screen, keyboard and
+// mouse, clock with its 18.2 Hz tick, speaker and I/O ports. One host is current at a time;
+// the SDL host is the real machine, the headless host the test machine.
+#include <cstdint>
+#include <deque>
+#include <optional>
+
+#include "platform/framebuffer.h"
+#include "platform/input.h"
+#include "platform/ports.h"
+#include "platform/screen.h"
+
+namespace platform {
+
+enum class VideoMode : std::uint8_t { Text, Graphics };
+
+// The PC timer's tick rate, 18.2 per second; tick n falls due at n * 10^7 / 182 us.
+inline constexpr std::uint64_t kTickNumerator = 10'000'000, kTickDenominator = 182;
+
+class Host {
+public:
+    using TickHandler = void (*)();
+
+    Host();
+    virtual ~Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    TextScreen& Screen() { return screen_; }
+    FrameBuffer& Frame() { return frame_; }
+    VideoMode Mode() const { return mode_; }
+    void SetMode(VideoMode mode) { mode_ = mode; }
+
+    // Input. Every call also delivers the ticks that fell due.
+    bool EventPending();
+    std::optional<InputEvent> PollEvent();
+    // Sleeps until an event is pending, a tick was delivered, or `maxMs` passed.
+    void WaitForEvent(std::uint32_t maxMs);
+    // Keyboard polling in the manner of the BIOS: is a key waiting, take it. A poll that
+    // finds no key lets a little time pass, so a polling loop never stalls the clock.
+    bool KeyPressed();
+    KeyCode ReadKey();
+    std::uint8_t ShiftState() const { return shiftState_; }
+
+    // Time.
+    std::uint64_t NowMicros();
+    std::uint32_t NowMs() { return static_cast<std::uint32_t>(NowMicros() / 1000); }
+    void Delay(std::uint32_t ms);
+    // The handler runs once per tick; nullptr takes it off. Ticks are counted from the moment
+    // a handler is installed.
+    void SetTickHandler(TickHandler handler);
+    bool HasTickHandler() const { return tickHandler_ != nullptr; }
+
+    // Speaker.
+    virtual void Sound(std::uint16_t hz) = 0;
+    virtual void NoSound() = 0;
+
+    // I/O ports; without a bus every read gives 0xFF and writes go nowhere, as on an
+    // empty ISA slot.
+    PortBus& Ports();
+    void SetPorts(PortBus* bus) { ports_ = bus; }
+
+    // Asked from a signal handler: the next event will be Quit.
+    static void RequestQuit();
+
+protected:
+    virtual std::uint64_t ClockMicros() = 0;
+    // Sleeps (really or virtually) until `micros` or until host input arrives.
+    virtual void SleepUntil(std::uint64_t micros) = 0;
+    // Moves what the host has received into the event queue.
+    virtual void Pump() = 0;
+    // How long a fruitless KeyPressed takes.
+    virtual std::uint64_t IdlePollMicros() const { return 1000; }
+
+    void Push(const InputEvent& event);
+    bool HasQueuedEvents() const { return !queue_.empty(); }
+
+private:
+    void Service();
+    bool DeliverDueTicks();
+    std::uint64_t TickDue(std::uint64_t index) const;
+
+    TextScreen screen_;
+    FrameBuffer frame_;
+    VideoMode mode_ = VideoMode::Text;
+    std::deque<InputEvent> queue_;
+    std::uint8_t shiftState_ = 0;
+    TickHandler tickHandler_ = nullptr;
+    std::uint64_t tickEpoch_ = 0;
+    std::uint64_t ticksDelivered_ = 0;
+    PortBus* ports_ = nullptr;
+};
+
+Host& TheHost();
+void SetHost(Host* host);
+
+// SIGINT, SIGTERM and SIGHUP become a Quit event instead of killing the program.
+void InstallQuitSignals();
+
+}  // namespace platform

@@ -1,0 +1,40 @@
+#include "platform/png.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace platform {
+
+RgbImage ImageOf(const FrameBuffer& frame) {
+    RgbImage image{frame.Width(), frame.Height(), {}};
+    image.pixels.reserve(frame.Pixels().size());
+    for (std::uint8_t index : frame.Pixels()) image.pixels.push_back(frame.palette[index & 0x0F]);
+    return image;
+}
+
+std::string WritePng(const std::string& path, const RgbImage& image) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = static_cast<png_uint_32>(image.width);
+    png.height = static_cast<png_uint_32>(image.height);
+    png.format = PNG_FORMAT_RGB;
+    static_assert(sizeof(Rgb) == 3);
+    if (!png_image_write_to_file(&png, path.c_str(), 0, image.pixels.data(), 0, nullptr))
+        return "cannot write " + path + ": " + png.message;
+    return {};
+}
+
+RgbImage ReadPng(const std::string& path) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str())) return {};
+    png.format = PNG_FORMAT_RGB;
+    RgbImage image{static_cast<int>(png.width), static_cast<int>(png.height), {}};
+    image.pixels.resize(static_cast<std::size_t>(image.width * image.height));
+    if (!png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr)) return {};
+    return image;
+}
+
+}  // namespace platform
