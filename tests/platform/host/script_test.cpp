@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/headless/script.h"
+#include "support/headless_fixture.h"
+
+namespace {
+using platform::InputEvent;
+
+TEST(Script, BadLinesAreReportedWithTheirNumber) {
+    struct Case {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"F1\nF11", "line 2: unknown item: F11"},
+        {"\"abc", "line 1: unterminated string"},
+        {"\"€\"", "line 1: character not in code page 852"},
+        {"# note\n\nclick 80 0", "line 3: cell out of the 80x25 screen: 80"},
+        {"click 1 2 sideways", "line 1: unknown mouse button: sideways"},
+        {"wait -5", "line 1: usage: wait MS (0 to 86400000)"},
+        {"screen", "line 1: usage: screen PATH"},
+    };
+    for (const auto& [text, expected] : cases) {
+        std::string error;
+        EXPECT_FALSE(platform::ParseScript(text, &error)) << text;
+        EXPECT_EQ(error, expected) << text;
+    }
+}
+
+TEST(Script, ItemsBecomeEvents) {
+    std::string error;
+    auto script = platform::ParseScript("Alt-X\n\"aČ \"\nShift-Up\nclick 3 4 right\nwait 250", &error);
+    ASSERT_TRUE(script) << error;
+    ASSERT_EQ(script->items.size(), 5u);
+    EXPECT_EQ(script->items[0].events[0].keyCode, 0x2D00);
+    const auto& typed = script->items[1].events;
+    ASSERT_EQ(typed.size(), 3u);
+    EXPECT_EQ(typed[0].keyCode, 0x1E61);  // the A key's scan code with 'a'
+    EXPECT_EQ(typed[1].keyCode, 0xAC);    // Č in code page 852
+    EXPECT_EQ(typed[2].keyCode, 0x3920);
+    EXPECT_EQ(script->items[2].events[0].shiftState, platform::kbLeftShift);
+    const auto& click = script->items[3].events;
+    ASSERT_EQ(click.size(), 2u);
+    EXPECT_EQ(click[0].type, InputEvent::Type::MouseDown);
+    EXPECT_EQ(click[0].buttons, platform::kMouseRight);
+    EXPECT_EQ(click[0].column, 3);
+    EXPECT_EQ(click[1].type, InputEvent::Type::MouseUp);
+    EXPECT_EQ(script->items[4].ms, 250u);
+}
+
+TEST(Script, RegisteredVerbsCheckTheirArguments) {
+    platform::RegisterScriptVerb("lamp", [](const std::vector<std::string>& args, bool) {
+        return args.size() == 1 ? std::string() : std::string("usage: lamp ON|OFF");
+    });
+    std::string error;
+    EXPECT_TRUE(platform::ParseScript("lamp ON", &error));
+    EXPECT_FALSE(platform::ParseScript("lamp", &error));
+    EXPECT_EQ(error, "line 1: usage: lamp ON|OFF");
+}
+
+class ScriptedHost : public testing_support::HeadlessTest {};
+
+TEST_F(ScriptedHost, WaitsTakeVirtualTimeAndDumpsSeeTheScreenAtThatMoment) {
+    const std::string dump = (driveC() / "screen.txt").string();
+    auto script = platform::ParseScript("Enter\nwait 500\nscreen " + dump + "\nEsc", nullptr);
+    ASSERT_TRUE(script);
+    host().SetScript(*script);
+    host().Screen().At(0, 0).ch = 'A';
+    EXPECT_EQ(host().PollEvent()->keyCode, platform::kbEnter);
+    host().Screen().At(0, 0).ch = 0xAC;
+    EXPECT_FALSE(host().PollEvent());
+    host().WaitForEvent(10'000);
+    EXPECT_EQ(host().NowMs(), 500u);
+    EXPECT_EQ(host().PollEvent()->keyCode, platform::kbEsc);
+    std::ifstream in(dump);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str().substr(0, 3), "Č ");
+    EXPECT_EQ(std::count(text.str().begin(), text.str().end(), '\n'), 25);
+    // Run out: Alt-X once, then Quit for as long as the program asks.
+    EXPECT_EQ(host().PollEvent()->keyCode, platform::kbAltX);
+    EXPECT_EQ(host().PollEvent()->type, InputEvent::Type::Quit);
+}
+
+}  // namespace
