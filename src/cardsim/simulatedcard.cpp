@@ -1,0 +1,126 @@
+#include "cardsim/simulatedcard.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+
+#include "platform/host.h"
+
+namespace cardsim {
+namespace {
+
+using Port = Ppi8255::Port;
+
+constexpr std::uint16_t kChip1Base = 0x240;
+constexpr std::uint16_t kChip2Base = 0x250;
+constexpr double kFullScaleVolts = 12.0;
+
+Port RegisterOf(std::uint16_t port) { return static_cast<Port>(port & 0x03); }
+bool OnChip(std::uint16_t port, std::uint16_t base) { return (port & ~0x03u) == base; }
+
+}  // namespace
+
+std::uint8_t VoltsToByte(double volts) {
+    if (!(volts > 0)) return 0;  // also NaN
+    if (volts >= kFullScaleVolts) return 255;
+    return static_cast<std::uint8_t>(std::lround(volts / kFullScaleVolts * 255.0));
+}
+
+std::string FormatTraceLine(const PortAccess& access) {
+    char line[48];
+    std::snprintf(line, sizeof line, "%u,%s,0x%03X,0x%02X", static_cast<unsigned>(access.ms),
+                  access.direction == PortAccess::Direction::In ? "in" : "out",
+                  static_cast<unsigned>(access.port), static_cast<unsigned>(access.value));
+    return line;
+}
+
+SimulatedCard::SimulatedCard(Tracing tracing)
+    : tracing_(tracing), source_(std::make_unique<ManualVoltage>(0.0)) {}
+
+void SimulatedCard::SetAnalogVolts(double volts) {
+    source_ = std::make_unique<ManualVoltage>(volts);
+}
+
+void SimulatedCard::SetVoltageSource(std::unique_ptr<VoltageSource> source) {
+    if (source) source_ = std::move(source);
+}
+
+std::uint8_t SimulatedCard::Convert() const {
+    return VoltsToByte(source_->Volts(platform::TheHost().NowMs(), DacVolts()));
+}
+
+std::uint8_t SimulatedCard::In(std::uint16_t port) {
+    // An empty part of the ISA bus reads as all ones.
+    std::uint8_t value = 0xFF;
+    if (OnChip(port, kChip1Base)) {
+        // PPI 1's pins only go out to the output drivers; nothing drives them back.
+        value = chip1_.Read(RegisterOf(port), Ppi8255::Pins{});
+    } else if (OnChip(port, kChip2Base)) {
+        Ppi8255::Pins pins;
+        pins.a = RegisterOf(port) == Port::A ? Convert() : 0xFF;
+        pins.c = inputs_;
+        value = chip2_.Read(RegisterOf(port), pins);
+    }
+    Record(PortAccess::Direction::In, port, value);
+    return value;
+}
+
+void SimulatedCard::Out(std::uint16_t port, std::uint8_t value) {
+    if (OnChip(port, kChip1Base)) chip1_.Write(RegisterOf(port), value);
+    else if (OnChip(port, kChip2Base)) chip2_.Write(RegisterOf(port), value);
+    Record(PortAccess::Direction::Out, port, value);
+}
+
+std::uint8_t SimulatedCard::OutputLatch(std::uint16_t port) const {
+    if (OnChip(port, kChip1Base)) return chip1_.Driven(RegisterOf(port));
+    if (OnChip(port, kChip2Base)) return chip2_.Driven(RegisterOf(port));
+    return 0;
+}
+
+std::uint16_t SimulatedCard::Outputs() const {
+    return static_cast<std::uint16_t>(chip1_.Driven(Port::A) |
+                                      ((chip1_.Driven(Port::B) & 0x0F) << 8));
+}
+
+std::uint8_t SimulatedCard::Relays() const {
+    return static_cast<std::uint8_t>(chip1_.Driven(Port::C) >> 4);
+}
+
+std::uint8_t SimulatedCard::MotorCoils(int motor) const {
+    switch (motor) {
+    case 1: return chip1_.Driven(Port::A) & 0x0F;
+    case 2: return static_cast<std::uint8_t>(chip1_.Driven(Port::A) >> 4);
+    case 3: return chip1_.Driven(Port::B) & 0x0F;
+    default: return 0;
+    }
+}
+
+std::uint8_t SimulatedCard::DacByte() const { return chip2_.Driven(Port::B); }
+
+double SimulatedCard::DacVolts() const { return DacByte() / 255.0 * kFullScaleVolts; }
+
+void SimulatedCard::Record(PortAccess::Direction direction, std::uint16_t port,
+                           std::uint8_t value) {
+    if (tracing_ == Tracing::Off) return;
+    trace_.push_back({platform::TheHost().NowMs(), direction, port, value});
+}
+
+std::string SimulatedCard::TraceCsv() const {
+    std::string text;
+    text.reserve(trace_.size() * 20);
+    for (const auto& access : trace_) {
+        text += FormatTraceLine(access);
+        text += '\n';
+    }
+    return text;
+}
+
+std::string SimulatedCard::WriteTraceCsv(const std::string& path) const {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << TraceCsv();
+    out.close();
+    if (!out) return "cannot write " + path;
+    return {};
+}
+
+}  // namespace cardsim
