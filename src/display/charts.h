@@ -30,6 +30,12 @@ bool MeterMode();
 void SetMeterMode(bool on);
 
 // The parts a chart and the meter are built from.
+using AxesDrawing = void (*)(int xp, int yp, double margin, double xmin, double xmax,
+                             double ymin, double ymax);
+enum class YTicks : bool { No, Yes };
+// The whole chart sequence in window n, with the axes (or the meter's dial) drawn by `axes`.
+void DrawChart(int n, int k, std::string_view xLabel, std::string_view yLabel,
+               std::string_view title, AxesDrawing axes, YTicks yTicks);
 void DrawChartFrame(double margin, int& xp, int& yp, double& xmin, double& xmax, double& ymin,
                     double& ymax);
 void DrawChartTitles(int xp, int yp, std::string_view xLabel, std::string_view yLabel,

@@ -20,6 +20,10 @@ struct WorldWindow {
     double PlotX = 0, PlotY = 0;  // last point of the time graph
 };
 
+struct WorldLimits {
+    double xmin = 0, xmax = 1, ymin = 0, ymax = 1;
+};
+
 // Program-start values of the toolkit, the charts, the meter and the widgets.
 void InitDisplay();
 
@@ -40,6 +44,7 @@ double HorizontalScale();  // pixels per world unit along x in the current windo
 void SetDrawColor(int color);
 
 const WorldWindow& GetWorldWindow(int n);
+WorldLimits CurrentWorldLimits();  // as SelectWindow or a later Scale set them
 int CurrentWindow();
 bool MonoDisplay();
 int ColorMap(int color);  // the colour to draw for the colour wanted on a colour display

@@ -1,0 +1,261 @@
+#include "display/widgets.h"
+
+#include <string>
+#include <vector>
+
+#include "display/graphics.h"
+#include "display/toolkit.h"
+#include "graph/graph.h"
+
+namespace display {
+namespace {
+
+std::string lastTextShown = " ";
+std::uint16_t lastOutputsShown = 0;
+RelayStates lastRelaysShown{};
+
+struct Point {
+    double x = 0, y = 0;
+};
+
+struct LampSize {
+    double outer = 0, inner = 0;
+};
+constexpr LampSize kPanelLamp = {0.35, 0.3};
+constexpr LampSize kOutputLamp = {0.33, 0.3};
+constexpr LampSize kRelayLamp = {0.97, 0.9};
+
+// Every panel but the text lines counts its lamps on a column at x = 1.
+constexpr double kLampColumn = 1;
+
+constexpr double kTextPanelWidth = 35, kTextPanelHeight = 10;
+constexpr Point kTextPosition = {1, 2};
+
+int Lit() { return ColorMap(graph::Cyan); }
+int Dark() { return ColorMap(graph::DarkGray); }
+
+// The lamp's state is the colour of its inner ring.
+void PaintLamp(Point centre, double innerRadius, int color) {
+    graph::SetFillStyle(graph::SolidFill, color);
+    SetDrawColor(color);
+    WorldArc(centre.x, centre.y, 0, 360, innerRadius);
+}
+
+void DrawDarkLamp(Point centre, LampSize size) {
+    SetDrawColor(ColorMap(graph::White));
+    WorldCircle(centre.x, centre.y, size.outer);
+    PaintLamp(centre, size.inner, Dark());
+}
+
+void WriteText(Point at, double widthFactor, double heightFactor, std::string_view text) {
+    SetWorldCharSize(widthFactor, heightFactor);
+    WorldMoveTo(at.x, at.y);
+    WorldOutText(text);
+}
+
+void ScaleAndSelect(int window, double width, double height) {
+    Scale(window, 0, 0, width, height);
+    SelectWindow(window);
+}
+
+// Magenta background with an outer bevel: light top and left, dark bottom and right.
+void RaisedFrame(double width, double height) {
+    graph::SetFillStyle(graph::SolidFill, ColorMap(graph::Magenta));
+    WorldBar(0, 0, width, height);
+    WorldMoveTo(width, height);
+    SetDrawColor(ColorMap(graph::White));
+    WorldLineTo(0, height);
+    WorldLineTo(0, 0);
+    SetDrawColor(ColorMap(graph::Black));
+    WorldLineTo(width, 0);
+    WorldLineTo(width, height);
+}
+
+struct Label {
+    std::string text;
+    Point at;
+};
+
+struct Lamp {
+    Point centre;
+    LampSize size;
+};
+
+struct PanelLayout {
+    double width = 0, height = 0;
+    Point titleAt;
+    std::vector<Label> labels;
+    std::vector<Lamp> lamps;
+};
+
+// A panel: raised frame, sunken inner bevel, cyan title bar, white title and labels, the
+// lamps dark.
+void DrawPanel(int window, std::string_view title, const PanelLayout& layout) {
+    const double w = layout.width, h = layout.height;
+    ScaleAndSelect(window, w, h);
+    SavedColorAndFill saved;
+    RaisedFrame(w, h);
+    WorldMoveTo(w - 0.2, h - 0.2);
+    SetDrawColor(ColorMap(graph::Black));
+    WorldLineTo(0.2, h - 0.2);
+    WorldLineTo(0.2, 0.2);
+    SetDrawColor(ColorMap(graph::White));
+    WorldLineTo(w - 0.2, 0.2);
+    WorldLineTo(w - 0.2, h - 0.2);
+
+    graph::SetFillStyle(graph::SolidFill, ColorMap(graph::Cyan));
+    WorldBar(0.22, h - 1.2, w - 0.22, h - 0.26);
+    WorldMoveTo(0.22, h - 1.21);
+    SetDrawColor(ColorMap(graph::White));
+    WorldLineTo(w - 0.22, h - 1.21);
+
+    WriteText(layout.titleAt, 20, 8, title);
+    for (const Label& label : layout.labels) {
+        SetDrawColor(ColorMap(graph::White));
+        WriteText(label.at, 14, 8, label.text);
+    }
+    graph::SetFillStyle(graph::SolidFill, Dark());
+    for (const Lamp& lamp : layout.lamps) DrawDarkLamp(lamp.centre, lamp.size);
+}
+
+std::string Numbered(std::string_view text, int k) { return std::string(text) + std::to_string(k); }
+
+// Inputs and motors: a column of lamps counted upwards from the bottom, at y = k.
+PanelLayout UpwardColumn(Point titleAt, std::string_view labelText, int count) {
+    PanelLayout layout{5, 10, titleAt, {}, {}};
+    for (int k = 1; k <= count; ++k) {
+        layout.labels.push_back({Numbered(labelText, k), {2, k - 0.2}});
+        layout.lamps.push_back({{kLampColumn, double(k)}, kPanelLamp});
+    }
+    return layout;
+}
+
+constexpr double kOutputPanelHeight = 14;
+Point OutputLamp(int k) { return {kLampColumn, kOutputPanelHeight - k - 1}; }
+
+constexpr double kRelayPanelHeight = 6.5;
+constexpr std::array<double, 3> kRelayLampColumns = {1.7, 10.7, 23};
+Point RelayLamp(int relay, int column) {
+    return {kRelayLampColumns[column], kRelayPanelHeight - relay - 1.45};
+}
+
+// Upward column lamps k = 1..count lit where their bit is set.
+void ShowUpwardColumn(int window, unsigned bits, int count) {
+    SelectWindow(window);
+    SavedColorAndFill saved;
+    for (int k = 1; k <= count; ++k)
+        PaintLamp({kLampColumn, double(k)}, kPanelLamp.inner, (bits >> (k - 1) & 1) ? Lit() : Dark());
+}
+
+}  // namespace
+
+void ResetWidgetMemory() {
+    lastTextShown.assign(1, ' ');  // one blank
+    lastOutputsShown = 0;
+    lastRelaysShown = {};
+}
+
+std::uint16_t LastOutputsShown() { return lastOutputsShown; }
+const RelayStates& LastRelaysShown() { return lastRelaysShown; }
+
+void DrawInputPanel(int window, std::string_view title) {
+    DrawPanel(window, title, UpwardColumn({1, 10 - 1}, "Vhod ", 8));
+}
+
+void ShowInputs(int window, std::uint8_t bits) { ShowUpwardColumn(window, bits, 8); }
+
+void DrawMotorPanel(int window, std::string_view title) {
+    DrawPanel(window, title, UpwardColumn({0.5, 10 - 1}, "MOTOR ", 3));
+}
+
+void ShowMotors(int window, std::uint16_t mask) { ShowUpwardColumn(window, mask, 3); }
+
+void DrawOutputPanel(int window, std::string_view title) {
+    const double h = kOutputPanelHeight;
+    PanelLayout layout{5, h, {0.3, h - 1.1}, {}, {}};
+    for (int k = 1; k <= 12; ++k) {
+        layout.labels.push_back({Numbered("IZHOD ", k), {2.3, h - k - 1.5}});
+        layout.lamps.push_back({OutputLamp(k), kOutputLamp});
+    }
+    DrawPanel(window, title, layout);
+}
+
+void ShowOutputs(int window, std::uint16_t bits) {
+    SelectWindow(window);
+    if (bits == lastOutputsShown) return;
+    SavedColorAndFill saved;
+    for (int k = 1; k <= 12; ++k)
+        PaintLamp(OutputLamp(k), kOutputLamp.inner, (bits >> (k - 1) & 1) ? Lit() : Dark());
+    lastOutputsShown = bits;
+}
+
+void DrawRelayPanel(int window, std::string_view title) {
+    const double h = kRelayPanelHeight;
+    PanelLayout layout{35, h, {0.5, h - 1.1}, {}, {}};
+    for (int k = 1; k <= 4; ++k) {
+        const double y = h - k - 1.6;
+        layout.labels.push_back({Numbered("RELE", k), {4, y}});
+        layout.labels.push_back({Numbered("Izhod1 RE", k), {12.8, y}});
+        layout.labels.push_back({Numbered("Izhod2 RE", k), {25.5, y}});
+        for (int column = 0; column < 3; ++column)
+            layout.lamps.push_back({RelayLamp(k, column), kRelayLamp});
+    }
+    DrawPanel(window, title, layout);
+}
+
+void ShowRelays(int window, const RelayStates& states) {
+    SelectWindow(window);
+    if (states == lastRelaysShown) return;
+    SavedColorAndFill saved;
+    for (int k = 1; k <= 4; ++k) {
+        // The relay lamp is always lit; one of its two contacts is closed.
+        const bool on = states[k - 1] != 0;
+        PaintLamp(RelayLamp(k, 0), kRelayLamp.inner, Lit());
+        PaintLamp(RelayLamp(k, 1), kRelayLamp.inner, on ? Dark() : Lit());
+        PaintLamp(RelayLamp(k, 2), kRelayLamp.inner, on ? Lit() : Dark());
+    }
+    lastRelaysShown = states;
+}
+
+void DrawTrafficLight(int window, std::string_view title) {
+    PanelLayout layout{5, 10, {0.5, 10 - 1}, {}, {}};
+    layout.labels = {{"ZELENA", {2, 0.8}}, {"RUMENA", {2, 1.8}}, {"RDECA", {2, 2.8}}};
+    for (int k = 1; k <= 3; ++k) layout.lamps.push_back({{kLampColumn, double(k)}, kPanelLamp});
+    DrawPanel(window, title, layout);
+}
+
+void ShowTrafficLight(int window, std::uint16_t lamps) {
+    SelectWindow(window);
+    SavedColorAndFill saved;
+    // Green at the bottom, yellow (colour 14 itself, on mono too) in the middle, red on top.
+    const std::array<int, 3> litColors = {ColorMap(graph::Green), graph::Yellow,
+                                          ColorMap(graph::Red)};
+    for (int k = 1; k <= 3; ++k)
+        PaintLamp({kLampColumn, double(k)}, kPanelLamp.inner,
+                  (lamps >> (k - 1) & 1) ? litColors[k - 1] : Dark());
+}
+
+void DrawTextPanel(int window, std::string_view text) {
+    ScaleAndSelect(window, kTextPanelWidth, kTextPanelHeight);
+    {
+        SavedColorAndFill saved;
+        RaisedFrame(kTextPanelWidth, kTextPanelHeight);
+    }
+    SetDrawColor(ColorMap(graph::Black));
+    WriteText(kTextPosition, 20, 65, text);
+}
+
+void ShowTextLine(int window, std::string_view text) {
+    SelectWindow(window);
+    // Drawing the last text in the background colour erases it.
+    SetDrawColor(ColorMap(graph::Magenta));
+    WriteText(kTextPosition, 20, 65, lastTextShown);
+    SetDrawColor(ColorMap(graph::Black));
+    WriteText(kTextPosition, 20, 65, text);
+    lastTextShown = text;
+    SetDrawColor(ColorMap(graph::LightGreen));
+}
+
+void ShowComment(std::string_view text) { ShowTextLine(CardWindow::Comment, text); }
+
+}  // namespace display
