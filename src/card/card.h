@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "card/ticks.h"
+#include "display/widgets.h"
 
 namespace card {
 
@@ -29,20 +30,8 @@ inline constexpr std::uint8_t kRelayIdle = 0x0B;
 // Pause after each of InitCard's three writes.
 inline constexpr std::uint32_t kInitDelayMs = 3;
 
-// The widget windows the driver draws into.
-struct CardWindow {
-    static constexpr std::int16_t Inputs = 1;
-    static constexpr std::int16_t Voltmeter = 2;
-    static constexpr std::int16_t Outputs = 3;        // also traffic light 1
-    static constexpr std::int16_t TrafficLight1 = 3;
-    static constexpr std::int16_t Motors = 4;         // also traffic light 2 and the A/D graph
-    static constexpr std::int16_t TrafficLight2 = 4;
-    static constexpr std::int16_t AnalogInGraph = 4;
-    static constexpr std::int16_t AnalogOutGraph = 5;
-    static constexpr std::int16_t Relays = 6;
-    static constexpr std::int16_t Comment = 10;
-    static constexpr std::int16_t Hint = 11;
-};
+// The widget windows the driver draws into are display::CardWindow's.
+namespace CardWindow = display::CardWindow;
 
 // Driver state, set once at program start and kept across runs.
 extern std::uint8_t SettleDelay;                 // ms after every access but motor steps
@@ -57,14 +46,15 @@ inline constexpr std::array<std::uint8_t, 10> PhaseTableHigh = {
 inline constexpr std::array<std::uint8_t, 10> PhaseTableMotor3 = PhaseTableLow;
 inline constexpr std::uint8_t kPhaseOff = 9;
 
-// D/A correction: the factor for each range of input values [from, next range's from).
+// D/A correction: the factor, in hundredths, for each range of input values, from `from`
+// up to the next range's `from`. Hundredths keep products like 45 x 1.40 whole.
 struct CalibrationRange {
     std::uint16_t from;
-    double factor;
+    std::uint16_t hundredths;
 };
 inline constexpr std::array<CalibrationRange, 13> DacCalibration = {{
-    {0, 1.80}, {20, 1.50}, {40, 1.40}, {60, 1.30}, {80, 1.15}, {100, 1.08}, {120, 1.03},
-    {140, 1.00}, {160, 0.99}, {180, 0.97}, {200, 0.95}, {220, 0.93}, {240, 0.91}}};
+    {0, 180}, {20, 150}, {40, 140}, {60, 130}, {80, 115}, {100, 108}, {120, 103},
+    {140, 100}, {160, 99}, {180, 97}, {200, 95}, {220, 93}, {240, 91}}};
 // The byte WriteAnalog sends for `value`, after calibration and clamping to 255.
 std::uint8_t CalibratedDac(std::uint16_t value);
 
@@ -76,6 +66,10 @@ double ByteToVolts(std::uint8_t value);
 inline constexpr std::uint16_t kGraphWidthTicks = 547;
 
 enum class Direction : char { L = 'L', D = 'D' };
+
+// The driver's program-start state: the delays, every motor at its all-off index, and
+// RunTicks at 1.
+void InitCardDriver();
 
 // Sets both 8255 modes and switches every relay off; the mode words clear the outputs.
 void InitCard();
