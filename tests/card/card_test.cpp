@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "card_fixture.h"
+#include "display/graphics.h"
 
 namespace card {
 namespace {
@@ -95,12 +96,34 @@ TEST_F(CardDriverTest, DelaysComeFromTheDriverState) {
     EXPECT_EQ(TakeAccesses(), expected);
 }
 
-TEST_F(CardDriverTest, WidgetsShowWhatWasWritten) {
+TEST_F(CardDriverTest, WidgetsShowWhatWasReadOrWritten) {
     InitCard();
     WriteOutputs(0x0ABC);
     EXPECT_EQ(display::LastOutputsShown(), 0x0ABC);
     WriteRelays(0x50);
     EXPECT_EQ(display::LastRelaysShown(), (display::RelayStates{1, 0, 1, 0}));
+    simulated.SetAnalogVolts(12.0);
+    ReadAnalog();
+    EXPECT_DOUBLE_EQ(display::LastMeterValue(CardWindow::Voltmeter), 12.0);
+}
+
+TEST_F(CardDriverTest, GraphPointsLieAtRunTicksSeconds) {
+    InitCard();
+    display::Scale(CardWindow::AnalogGraph, 0, 0, 40, 12);
+    display::Scale(CardWindow::DacGraph, 0, 0, 40, 12);
+    simulated.SetAnalogVolts(6.0);
+
+    RunTicks = 182;
+    const double volts = ReadAnalogPlot();
+    const auto& analog = display::GetWorldWindow(CardWindow::AnalogGraph);
+    EXPECT_DOUBLE_EQ(analog.PlotX, 10.0);
+    EXPECT_DOUBLE_EQ(analog.PlotY, volts);
+
+    RunTicks = 548;
+    WriteAnalog(255);
+    const auto& dac = display::GetWorldWindow(CardWindow::DacGraph);
+    EXPECT_NEAR(dac.PlotX, 30.1, 0.01);
+    EXPECT_DOUBLE_EQ(dac.PlotY, 12.0 * 232 / 255);
 }
 
 TEST_F(CardDriverTest, DacGraphStartsAgainPastThirtySeconds) {
