@@ -1,0 +1,42 @@
+#include "graph_fixture.h"
+
+#include "graph/driverfile.h"
+#include "platform/dos.h"
+#include "platform/file.h"
+
+namespace graph_testing {
+
+GraphTest::GraphTest() {
+    InstallDriverFiles("C:\\");
+    int driver = graph::Detect, mode = 0;
+    graph::InitGraph(driver, mode, "");
+    EXPECT_EQ(graph::GraphResult(), graph::grOk);
+}
+
+GraphTest::~GraphTest() {
+    graph::CloseGraph();
+    graph::GraphResult();
+}
+
+void WriteDosFile(std::string_view dosPath, const std::vector<std::uint8_t>& bytes) {
+    platform::DosFile file;
+    ASSERT_TRUE(file.Open(dosPath, platform::DosFile::Mode::Create)) << dosPath;
+    ASSERT_TRUE(file.Write(bytes.data(), bytes.size()));
+}
+
+void InstallDriverFiles(std::string_view dosDirectory) {
+    std::string directory(dosDirectory);
+    if (directory.back() != '\\') directory += '\\';
+    platform::dos::MkDir(dosDirectory);
+    WriteDosFile(directory + "EGAVGA.BGI", graph::EncodeDriverFile(graph::EgaVgaDriver()));
+    WriteDosFile(directory + "HERC.BGI", graph::EncodeDriverFile(graph::HercDriver()));
+}
+
+bool GraphTest::AnyLit(int x1, int y1, int x2, int y2) {
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x)
+            if (Pixel(x, y) != 0) return true;
+    return false;
+}
+
+}  // namespace graph_testing
