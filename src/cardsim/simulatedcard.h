@@ -64,8 +64,6 @@ public:
     std::uint8_t DacByte() const;
     double DacVolts() const;
 
-    const Ppi8255& Chip1() const { return chip1_; }
-    const Ppi8255& Chip2() const { return chip2_; }
 
     // Every access so far, oldest first.
     const std::vector<PortAccess>& Trace() const { return trace_; }
