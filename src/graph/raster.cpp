@@ -1,6 +1,7 @@
 #include "graph/raster.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -30,6 +31,12 @@ private:
     bool full_ = false;
     int start_ = 0, end_ = 0;
 };
+
+// Halves away from zero; `denominator` is positive.
+std::int64_t RoundedDivision(std::int64_t numerator, std::int64_t denominator) {
+    const std::int64_t magnitude = (2 * std::abs(numerator) + denominator) / (2 * denominator);
+    return numerator < 0 ? -magnitude : magnitude;
+}
 
 double AngleOf(int dx, int dyUp) {
     if (dx == 0 && dyUp == 0) return 0;
@@ -99,9 +106,11 @@ void Canvas::FillRect(int x1, int y1, int x2, int y2, const FillPatternType& pat
     const int left = std::max(x1, clip_.left), right = std::min(x2, clip_.right);
     const int top = std::max(y1, clip_.top), bottom = std::min(y2, clip_.bottom);
     for (int y = top; y <= bottom; ++y) {
-        const std::uint8_t row = pattern[static_cast<std::size_t>(y & 7)];
-        for (int x = left; x <= right; ++x)
-            frame_.At(x, y) = (row & (0x80 >> (x & 7))) ? colour : background;
+        const std::uint8_t bits = pattern[static_cast<std::size_t>(y & 7)];
+        std::array<std::uint8_t, 8> rowColours{};
+        for (int bit = 0; bit < 8; ++bit) rowColours[static_cast<std::size_t>(bit)] = (bits & (0x80 >> bit)) ? colour : background;
+        std::uint8_t* row = &frame_.At(0, y);
+        for (int x = left; x <= right; ++x) row[x] = rowColours[static_cast<std::size_t>(x & 7)];
     }
 }
 
@@ -111,28 +120,27 @@ void Canvas::FillSolid(int x1, int y1, int x2, int y2, std::uint8_t colour) {
 }
 
 void Canvas::Line(int x1, int y1, int x2, int y2, std::uint16_t pattern, int thickness, std::uint8_t colour) {
-    const int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
-    const int stepX = x1 < x2 ? 1 : -1, stepY = y1 < y2 ? 1 : -1;
-    const bool xMajor = dx >= dy;
+    const bool xMajor = std::abs(x2 - x1) >= std::abs(y2 - y1);
+    const int majorStart = xMajor ? x1 : y1, majorEnd = xMajor ? x2 : y2;
+    const int minorStart = xMajor ? y1 : x1, minorEnd = xMajor ? y2 : x2;
+    const int majorStep = majorStart <= majorEnd ? 1 : -1;
+    const std::int64_t steps = std::abs(majorEnd - majorStart);
+    const std::int64_t minorDelta = minorEnd - minorStart;
     const int half = thickness > 1 ? thickness / 2 : 0;
-    int error = dx - dy;
-    int x = x1, y = y1;
-    for (int i = 0;; ++i) {
-        if (pattern & (0x8000 >> (i & 15))) {
-            for (int offset = -half; offset <= half; ++offset) {
-                if (xMajor) Plot(x, y + offset, colour);
-                else Plot(x + offset, y, colour);
-            }
-        }
-        if (x == x2 && y == y2) break;
-        const int doubled = 2 * error;
-        if (doubled > -dy) {
-            error -= dy;
-            x += stepX;
-        }
-        if (doubled < dx) {
-            error += dx;
-            y += stepY;
+
+    // Only the steps whose major coordinate lies inside the clip range can show, so a
+    // line reaching far outside costs no more than its visible part.
+    const int low = xMajor ? clip_.left : clip_.top, high = xMajor ? clip_.right : clip_.bottom;
+    const std::int64_t first = std::max<std::int64_t>(0, majorStep > 0 ? low - majorStart : majorStart - high);
+    const std::int64_t last = std::min<std::int64_t>(steps, majorStep > 0 ? high - majorStart : majorStart - low);
+    for (std::int64_t i = first; i <= last; ++i) {
+        if (!(pattern & (0x8000 >> (i & 15)))) continue;
+        const int major = majorStart + static_cast<int>(i) * majorStep;
+        // The pixel nearest to the ideal line.
+        const int minor = minorStart + (steps == 0 ? 0 : static_cast<int>(RoundedDivision(i * minorDelta, steps)));
+        for (int offset = -half; offset <= half; ++offset) {
+            if (xMajor) Plot(major, minor + offset, colour);
+            else Plot(minor + offset, major, colour);
         }
     }
 }
