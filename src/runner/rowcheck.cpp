@@ -1,0 +1,66 @@
+#include "runner/rowcheck.h"
+
+namespace runner {
+
+using tables::GeneralField;
+using tables::Nth;
+using tables::TrafficLightField;
+
+namespace {
+
+// Cuts a field that holds more than `allowed` characters; the message, when there is
+// one, is followed by the text as it was.
+template <typename Row, typename Field>
+void LimitLength(Row& row, Field field, std::size_t allowed, const std::string& message, RowCheck& check) {
+    const std::string_view text = row.Text(field);
+    if (text.size() <= allowed) return;
+    if (!message.empty()) check.FieldMessages.push_back(message + std::string(text));
+    row.SetText(field, text.substr(0, allowed));
+    ++check.CorrectedFields;
+}
+
+// An input field that is neither "1" nor "0" tests nothing; it is no error.
+template <typename Row, typename Field>
+void ClearUnknownInputs(Row& row, Field first, int count) {
+    for (int k = 1; k <= count; ++k) {
+        const Field field = Nth(first, k);
+        const std::string_view text = row.Text(field);
+        if (text != "1" && text != "0") row.SetText(field, "");
+    }
+}
+
+std::string Numbered(const char* before, int k, const char* after) {
+    return before + std::to_string(k) + after;
+}
+
+}  // namespace
+
+RowCheck CheckGeneralRow(tables::GeneralRow& row) {
+    RowCheck check;
+    for (int k = 1; k <= 8; ++k) LimitLength(row, Nth(GeneralField::V1, k), 1, Numbered("NAPAKA DD", k, " :  "), check);
+    for (int k = 1; k <= 12; ++k) LimitLength(row, Nth(GeneralField::I1, k), 1, Numbered("NAPAKA IZ ", k, ":  "), check);
+    for (int k = 1; k <= 4; ++k) LimitLength(row, Nth(GeneralField::R1, k), 1, Numbered("NAPAKA RELE", k, ":  "), check);
+    LimitLength(row, GeneralField::ADvh, 1, "NAPAKA ADvhod:  ", check);
+    LimitLength(row, GeneralField::DAiz, 1, "NAPAKA DAizhod:  ", check);
+    for (int k = 1; k <= 3; ++k) LimitLength(row, Nth(GeneralField::M1, k), 2, Numbered("NAPAKA Motor ", k, ":  "), check);
+    ClearUnknownInputs(row, GeneralField::V1, 8);
+    return check;
+}
+
+RowCheck CheckTrafficLightRow(tables::TrafficLightRow& row) {
+    static constexpr TrafficLightField kSingleCharacterFields[] = {
+        TrafficLightField::V1,  TrafficLightField::V2,  TrafficLightField::V3,  TrafficLightField::V4,
+        TrafficLightField::RD1, TrafficLightField::RU1, TrafficLightField::ZE1, TrafficLightField::RD2,
+        TrafficLightField::RU2, TrafficLightField::ZE2,
+    };
+    RowCheck check;
+    for (const TrafficLightField field : kSingleCharacterFields) LimitLength(row, field, 1, {}, check);
+    ClearUnknownInputs(row, TrafficLightField::V1, 4);
+    return check;
+}
+
+std::string RowErrorLine(std::uint16_t rowCounter) {
+    return "PROGRAMSKA NAPAKA V VRSTICI TABELE :" + std::to_string(rowCounter);
+}
+
+}  // namespace runner

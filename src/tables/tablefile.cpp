@@ -1,0 +1,33 @@
+#include "tables/tablefile.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace tables {
+
+namespace {
+
+std::int64_t RecordBytes(const TableKindInfo& kind, std::int64_t fileSize) {
+    return std::max<std::int64_t>(fileSize - kind.HeaderLength, 0);
+}
+
+}  // namespace
+
+std::int64_t RowOffset(const TableKindInfo& kind, std::uint32_t row) {
+    return kind.HeaderLength + std::int64_t{row} * kind.RecordSize;
+}
+
+std::uint32_t RowCount(const TableKindInfo& kind, std::int64_t fileSize) {
+    if (kind.RecordSize == 0) return 0;
+    const std::int64_t rows = RecordBytes(kind, fileSize) / kind.RecordSize;
+    return static_cast<std::uint32_t>(std::min<std::int64_t>(rows, std::numeric_limits<std::uint32_t>::max()));
+}
+
+std::uint32_t PartialRecordBytes(const TableKindInfo& kind, std::int64_t fileSize) {
+    if (kind.RecordSize == 0) return 0;
+    return static_cast<std::uint32_t>(RecordBytes(kind, fileSize) % kind.RecordSize);
+}
+
+bool NeedsHeader(const TableKindInfo& kind, std::int64_t fileSize) { return fileSize < kind.HeaderLength; }
+
+}  // namespace tables

@@ -1,0 +1,50 @@
+#include "tables/tablefile.h"
+
+#include <gtest/gtest.h>
+
+namespace tables {
+namespace {
+
+TEST(TableFile, RowsOfFilesOfAnyLength) {
+    struct Case {
+        const TableKindInfo& kind;
+        std::int64_t size;
+        std::uint32_t rows, partial;
+        bool needsHeader;
+    };
+    const Case cases[] = {
+        {kGeneralTable, 0, 0, 0, true},
+        {kGeneralTable, 59, 0, 0, true},
+        {kGeneralTable, 60, 0, 0, false},
+        {kGeneralTable, 60 + 135 + 70, 1, 70, false},
+        {kGeneralTable, 60 + 300 * 135, 300, 0, false},
+        {kTrafficLightTable, 19 + 3 * 57 + 56, 3, 56, false},
+        {kMeasurementTable, 47, 0, 0, true},
+        {kMeasurementTable, 48 + 43, 1, 0, false},
+        {kGeneralTable, -1, 0, 0, true},                                  // a size that could not be read
+        {kGeneralTable, 60 + std::int64_t{135} * 5'000'000'000, 0xFFFFFFFF, 0, false},  // no wrap
+        {kNoTable, 1000, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        EXPECT_EQ(RowCount(c.kind, c.size), c.rows);
+        EXPECT_EQ(PartialRecordBytes(c.kind, c.size), c.partial);
+        EXPECT_EQ(NeedsHeader(c.kind, c.size), c.needsHeader);
+    }
+}
+
+TEST(TableFile, AppendingOverAPartialRecord) {
+    const std::int64_t size = 60 + 135 + 70;
+    const std::uint32_t appendRow = RowCount(kGeneralTable, size);
+    EXPECT_EQ(RowOffset(kGeneralTable, appendRow), 195);
+    EXPECT_EQ(RowOffset(kGeneralTable, appendRow) + kGeneralTable.RecordSize, 330);
+}
+
+TEST(TableFile, RowOffsetsBeyondSixteenBits) {
+    EXPECT_EQ(RowOffset(kGeneralTable, 0), 60);
+    EXPECT_EQ(RowOffset(kGeneralTable, 301), 60 + 40635);
+    EXPECT_EQ(RowOffset(kTrafficLightTable, 65535), 19 + std::int64_t{65535} * 57);
+}
+
+}  // namespace
+}  // namespace tables
