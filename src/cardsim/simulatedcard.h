@@ -64,7 +64,6 @@ public:
     std::uint8_t DacByte() const;
     double DacVolts() const;
 
-
     // Every access so far, oldest first.
     const std::vector<PortAccess>& Trace() const { return trace_; }
     void ClearTrace() { trace_.clear(); }
