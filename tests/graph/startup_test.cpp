@@ -148,6 +148,15 @@ TEST_F(StartupTest, DriverFileRoundTripsAndNamesItsModes) {
         ASSERT_TRUE(decoded.has_value());
         EXPECT_EQ(*decoded, *file);
     }
+    // No shorter file and no file with one changed byte passes for a driver.
+    const std::vector<std::uint8_t> good = GoodFile();
+    for (std::size_t length = 0; length < good.size(); ++length)
+        EXPECT_FALSE(DecodeDriverFile({good.begin(), good.begin() + static_cast<std::ptrdiff_t>(length)})) << length;
+    for (std::size_t at = 0; at < good.size(); ++at) {
+        std::vector<std::uint8_t> bytes = good;
+        bytes[at] ^= 0x10;
+        EXPECT_FALSE(DecodeDriverFile(bytes)) << at;
+    }
     // A mode the file does not list is refused, not guessed.
     InstallDriverFiles("C:\\");
     int driver = VGA, mode = 7;
