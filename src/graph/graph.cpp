@@ -60,16 +60,16 @@ struct State {
     UserCharSizeType userCharSize;
 };
 
-State& S() {
+State& TheState() {
     static State state;
     return state;
 }
 
 platform::FrameBuffer& Frame() { return platform::TheHost().Frame(); }
 
-void Fail(int code) { S().result = code; }
+void Fail(int code) { TheState().result = code; }
 
-bool IsMono() { return S().current.colors == 2; }
+bool IsMono() { return TheState().current.colors == 2; }
 
 // The framebuffer index a colour paints: a two-colour adapter lights every colour but 0.
 std::uint8_t Ink(int color) {
@@ -80,12 +80,12 @@ std::uint8_t Ink(int color) {
 bool ValidColor(int color) { return color >= 0 && color <= MaxColors; }
 
 Canvas Drawing() {
-    const ViewPortType& vp = S().viewPort;
+    const ViewPortType& vp = TheState().viewPort;
     if (vp.clip) return Canvas(Frame(), {vp.x1, vp.y1, vp.x2, vp.y2});
     return Canvas(Frame(), {0, 0, Frame().Width() - 1, Frame().Height() - 1});
 }
 
-Point Absolute(int x, int y) { return {S().viewPort.x1 + x, S().viewPort.y1 + y}; }
+Point Absolute(int x, int y) { return {TheState().viewPort.x1 + x, TheState().viewPort.y1 + y}; }
 
 platform::Rgb EgaRgb(int ega) {
     // Bits 0/1/2 add two thirds of blue/green/red, bits 3/4/5 one third.
@@ -96,10 +96,10 @@ platform::Rgb EgaRgb(int ega) {
 }
 
 void ApplyPalette() {
-    const PaletteType& palette = S().palette;
+    const PaletteType& palette = TheState().palette;
     for (std::size_t i = 0; i < palette.colors.size(); ++i) Frame().palette[i] = EgaRgb(palette.colors[i]);
     // The background colour is palette entry 0 showing another colour's register.
-    Frame().palette[0] = EgaRgb(palette.colors[static_cast<std::size_t>(S().backgroundColor)]);
+    Frame().palette[0] = EgaRgb(palette.colors[static_cast<std::size_t>(TheState().backgroundColor)]);
 }
 
 std::optional<DriverFile> ReadDriverFile(const std::string& dosPath, bool& found) {
@@ -134,20 +134,20 @@ int LoadDriver(const std::string& fileName, std::string_view directory, std::vec
 }
 
 const DriverMode* FindMode(int driver, int mode) {
-    for (const DriverMode& m : S().modes)
+    for (const DriverMode& m : TheState().modes)
         if (m.driver == driver && m.mode == mode) return &m;
     return nullptr;
 }
 
 void EnterMode(const DriverMode& mode) {
-    S().current = mode;
+    TheState().current = mode;
     if (Frame().Width() != mode.width || Frame().Height() != mode.height) Frame().Resize(mode.width, mode.height);
     platform::TheHost().SetMode(platform::VideoMode::Graphics);
     GraphDefaults();
     ClearDevice();
 }
 
-int CharSize() { return S().text.charSize; }
+int CharSize() { return TheState().text.charSize; }
 
 void DrawGlyph(Canvas& canvas, std::uint8_t character, int left, int top, bool vertical, std::uint8_t ink) {
     const int n = CharSize();
@@ -191,26 +191,26 @@ void DetectGraph(int& driver, int& mode) {
 void InitGraph(int& driver, int& mode, std::string_view pathToDriver) {
     if (driver == Detect) DetectGraph(driver, mode);
     int code = grOk;
-    if (driver == VGA || driver == EGA) S().driverFileName = "EGAVGA.BGI";
-    else if (driver == HercMono) S().driverFileName = "HERC.BGI";
+    if (driver == VGA || driver == EGA) TheState().driverFileName = "EGAVGA.BGI";
+    else if (driver == HercMono) TheState().driverFileName = "HERC.BGI";
     else code = grNotDetected;
     std::vector<DriverMode> modes;
-    if (code == grOk) code = LoadDriver(S().driverFileName, pathToDriver, modes);
+    if (code == grOk) code = LoadDriver(TheState().driverFileName, pathToDriver, modes);
     if (code == grOk) {
-        S().modes = modes;
+        TheState().modes = modes;
         if (!FindMode(driver, mode)) code = grInvalidMode;
     }
     if (code != grOk) {
-        S().installed = false;
+        TheState().installed = false;
         Fail(code);
         driver = code;
         return;
     }
-    S().installed = true;
+    TheState().installed = true;
     EnterMode(*FindMode(driver, mode));
 }
 
-int GraphResult() { return std::exchange(S().result, grOk); }
+int GraphResult() { return std::exchange(TheState().result, grOk); }
 
 std::string GraphErrorMsg(int errorCode) {
     switch (errorCode) {
@@ -218,8 +218,8 @@ std::string GraphErrorMsg(int errorCode) {
     case grNoInitGraph: return "(BGI) graphics not installed (use InitGraph)";
     case grNotDetected: return "Graphics hardware not detected";
     // Naming the file tells the user which one to look for.
-    case grFileNotFound: return "Device driver file not found (" + S().driverFileName + ")";
-    case grInvalidDriver: return "Invalid device driver file (" + S().driverFileName + ")";
+    case grFileNotFound: return "Device driver file not found (" + TheState().driverFileName + ")";
+    case grInvalidDriver: return "Invalid device driver file (" + TheState().driverFileName + ")";
     case grNoLoadMem: return "Not enough memory to load driver";
     case grNoScanMem: return "Out of memory in scan fill";
     case grNoFloodMem: return "Out of memory in flood fill";
@@ -237,22 +237,22 @@ std::string GraphErrorMsg(int errorCode) {
 }
 
 void CloseGraph() {
-    S().installed = false;
+    TheState().installed = false;
     platform::TheHost().SetMode(platform::VideoMode::Text);
 }
 
 void RestoreCrtMode() { platform::TheHost().SetMode(platform::VideoMode::Text); }
 
 void SetGraphMode(int mode) {
-    const DriverMode* found = S().installed ? FindMode(S().current.driver, mode) : nullptr;
-    if (!found) return Fail(S().installed ? grInvalidMode : grNoInitGraph);
+    const DriverMode* found = TheState().installed ? FindMode(TheState().current.driver, mode) : nullptr;
+    if (!found) return Fail(TheState().installed ? grInvalidMode : grNoInitGraph);
     EnterMode(*found);
 }
 
-int GetGraphMode() { return S().current.mode; }
+int GetGraphMode() { return TheState().current.mode; }
 
 void GraphDefaults() {
-    State& s = S();
+    State& s = TheState();
     s.viewPort = {0, 0, GetMaxX(), GetMaxY(), true};
     s.position = {};
     s.backgroundColor = Black;
@@ -266,53 +266,53 @@ void GraphDefaults() {
     s.userCharSize = {};
 }
 
-int GetMaxX() { return S().current.width - 1; }
-int GetMaxY() { return S().current.height - 1; }
-int GetMaxColor() { return S().current.colors - 1; }
+int GetMaxX() { return TheState().current.width - 1; }
+int GetMaxY() { return TheState().current.height - 1; }
+int GetMaxColor() { return TheState().current.colors - 1; }
 
 void GetAspectRatio(int& xAsp, int& yAsp) {
     // A 4:3 picture: pixels are square exactly when width:height is 4:3.
     yAsp = 10000;
-    xAsp = static_cast<int>(std::lround(10000.0 * S().current.height * 4 / (S().current.width * 3.0)));
+    xAsp = static_cast<int>(std::lround(10000.0 * TheState().current.height * 4 / (TheState().current.width * 3.0)));
 }
 
 void SetViewPort(int x1, int y1, int x2, int y2, bool clip) {
     if (x1 < 0 || y1 < 0 || x1 > x2 || y1 > y2 || x2 > GetMaxX() || y2 > GetMaxY()) return Fail(grError);
-    S().viewPort = {x1, y1, x2, y2, clip};
-    S().position = {};
+    TheState().viewPort = {x1, y1, x2, y2, clip};
+    TheState().position = {};
 }
 
-ViewPortType GetViewSettings() { return S().viewPort; }
+ViewPortType GetViewSettings() { return TheState().viewPort; }
 
 void ClearViewPort() {
-    const ViewPortType& vp = S().viewPort;
+    const ViewPortType& vp = TheState().viewPort;
     Canvas(Frame(), {vp.x1, vp.y1, vp.x2, vp.y2}).FillSolid(vp.x1, vp.y1, vp.x2, vp.y2, 0);
-    S().position = {};
+    TheState().position = {};
 }
 
 void ClearDevice() {
     Frame().Fill(0);
-    S().position = {};
+    TheState().position = {};
 }
 
 void SetColor(int color) {
     if (!ValidColor(color)) return Fail(grError);
-    S().color = color;
+    TheState().color = color;
 }
 
-int GetColor() { return S().color; }
+int GetColor() { return TheState().color; }
 
 void SetBkColor(int color) {
     if (!ValidColor(color)) return Fail(grError);
-    S().backgroundColor = color;
+    TheState().backgroundColor = color;
     ApplyPalette();
 }
 
-int GetBkColor() { return S().backgroundColor; }
+int GetBkColor() { return TheState().backgroundColor; }
 
 void SetPalette(int colorNum, int color) {
     if (colorNum < 0 || colorNum > MaxColors || color < 0 || color > 63) return Fail(grError);
-    S().palette.colors[static_cast<std::size_t>(colorNum)] = static_cast<std::int8_t>(color);
+    TheState().palette.colors[static_cast<std::size_t>(colorNum)] = static_cast<std::int8_t>(color);
     ApplyPalette();
 }
 
@@ -321,11 +321,11 @@ void SetAllPalette(const PaletteType& palette) {
         if (color > 63) return Fail(grError);
     // A negative entry leaves that colour as it is.
     for (std::size_t i = 0; i < palette.colors.size(); ++i)
-        if (palette.colors[i] >= 0) S().palette.colors[i] = palette.colors[i];
+        if (palette.colors[i] >= 0) TheState().palette.colors[i] = palette.colors[i];
     ApplyPalette();
 }
 
-PaletteType GetPalette() { return S().palette; }
+PaletteType GetPalette() { return TheState().palette; }
 
 PaletteType GetDefaultPalette() {
     PaletteType palette;
@@ -336,32 +336,32 @@ PaletteType GetDefaultPalette() {
 void SetFillStyle(int pattern, int color) {
     // UserFill is only reached through SetFillPattern.
     if (pattern < EmptyFill || pattern >= UserFill || !ValidColor(color)) return Fail(grError);
-    S().fill = {pattern, color};
+    TheState().fill = {pattern, color};
 }
 
 void SetFillPattern(const FillPatternType& pattern, int color) {
     if (!ValidColor(color)) return Fail(grError);
-    S().userPattern = pattern;
-    S().fill = {UserFill, color};
+    TheState().userPattern = pattern;
+    TheState().fill = {UserFill, color};
 }
 
-FillSettingsType GetFillSettings() { return S().fill; }
+FillSettingsType GetFillSettings() { return TheState().fill; }
 
-FillPatternType GetFillPattern() { return S().userPattern; }
+FillPatternType GetFillPattern() { return TheState().userPattern; }
 
 void SetLineStyle(int lineStyle, std::uint16_t pattern, int thickness) {
     if (lineStyle < SolidLn || lineStyle > UserBitLn || (thickness != NormWidth && thickness != ThickWidth))
         return Fail(grError);
     const std::uint16_t bits = lineStyle == UserBitLn ? pattern : kLinePatterns[static_cast<std::size_t>(lineStyle)];
-    S().line = {lineStyle, bits, thickness};
+    TheState().line = {lineStyle, bits, thickness};
 }
 
-LineSettingsType GetLineSettings() { return S().line; }
+LineSettingsType GetLineSettings() { return TheState().line; }
 
-void MoveTo(int x, int y) { S().position = {x, y}; }
+void MoveTo(int x, int y) { TheState().position = {x, y}; }
 void MoveRel(int dx, int dy) { MoveTo(GetX() + dx, GetY() + dy); }
-int GetX() { return S().position.x; }
-int GetY() { return S().position.y; }
+int GetX() { return TheState().position.x; }
+int GetY() { return TheState().position.y; }
 
 void LineTo(int x, int y) {
     Line(GetX(), GetY(), x, y);
@@ -372,7 +372,8 @@ void LineRel(int dx, int dy) { LineTo(GetX() + dx, GetY() + dy); }
 
 void Line(int x1, int y1, int x2, int y2) {
     const Point from = Absolute(x1, y1), to = Absolute(x2, y2);
-    Drawing().Line(from.x, from.y, to.x, to.y, S().line.pattern, S().line.thickness, Ink(S().color));
+    const State& state = TheState();
+    Drawing().Line(from.x, from.y, to.x, to.y, state.line.pattern, state.line.thickness, Ink(state.color));
 }
 
 void PutPixel(int x, int y, int color) {
@@ -393,9 +394,9 @@ void Rectangle(int x1, int y1, int x2, int y2) {
 }
 
 void Bar(int x1, int y1, int x2, int y2) {
-    const FillSettingsType& fill = S().fill;
+    const FillSettingsType& fill = TheState().fill;
     const FillPatternType& pattern =
-        fill.pattern == UserFill ? S().userPattern : kFillPatterns[static_cast<std::size_t>(fill.pattern)];
+        fill.pattern == UserFill ? TheState().userPattern : kFillPatterns[static_cast<std::size_t>(fill.pattern)];
     const Point from = Absolute(x1, y1), to = Absolute(x2, y2);
     Drawing().FillRect(from.x, from.y, to.x, to.y, pattern, Ink(fill.color), 0);
 }
@@ -405,7 +406,8 @@ void Arc(int x, int y, int startAngle, int endAngle, int radius) {
     GetAspectRatio(xAsp, yAsp);
     const int radiusY = static_cast<int>(std::lround(static_cast<double>(radius) * xAsp / yAsp));
     const Point centre = Absolute(x, y);
-    Drawing().Arc(centre.x, centre.y, startAngle, endAngle, radius, radiusY, S().line.thickness, Ink(S().color));
+    const State& state = TheState();
+    Drawing().Arc(centre.x, centre.y, startAngle, endAngle, radius, radiusY, state.line.thickness, Ink(state.color));
 }
 
 void Circle(int x, int y, int radius) { Arc(x, y, 0, 360, radius); }
@@ -416,33 +418,33 @@ void SetTextStyle(int font, int direction, int charSize) {
     if (font < DefaultFont || font > GothicFont) return Fail(grInvalidFontNum);
     // No stroked font files come with the program.
     if (font != DefaultFont) return Fail(grFontNotFound);
-    S().text.font = font;
-    S().text.direction = direction;
-    S().text.charSize = charSize;
+    TheState().text.font = font;
+    TheState().text.direction = direction;
+    TheState().text.charSize = charSize;
 }
 
 void SetTextJustify(int horiz, int vert) {
     if (horiz < LeftText || horiz > RightText || vert < BottomText || vert > TopText) return Fail(grError);
-    S().text.horiz = horiz;
-    S().text.vert = vert;
+    TheState().text.horiz = horiz;
+    TheState().text.vert = vert;
 }
 
-TextSettingsType GetTextSettings() { return S().text; }
+TextSettingsType GetTextSettings() { return TheState().text; }
 
 void SetUserCharSize(int multX, int divX, int multY, int divY) {
     if (multX < 0 || multY < 0 || divX <= 0 || divY <= 0) return Fail(grError);
-    S().userCharSize = {multX, divX, multY, divY};
+    TheState().userCharSize = {multX, divX, multY, divY};
 }
 
-UserCharSizeType GetUserCharSize() { return S().userCharSize; }
+UserCharSizeType GetUserCharSize() { return TheState().userCharSize; }
 
 void OutText(std::string_view text) {
     OutTextXY(GetX(), GetY(), text);
-    if (S().text.horiz == LeftText && S().text.direction == HorizDir) MoveRel(TextWidth(text), 0);
+    if (TheState().text.horiz == LeftText && TheState().text.direction == HorizDir) MoveRel(TextWidth(text), 0);
 }
 
 void OutTextXY(int x, int y, std::string_view text) {
-    const TextSettingsType& settings = S().text;
+    const TextSettingsType& settings = TheState().text;
     const bool vertical = settings.direction == VertDir;
     const int length = TextWidth(text), height = TextHeight(text);
     const int cell = kGlyphSize * CharSize();
@@ -452,7 +454,7 @@ void OutTextXY(int x, int y, std::string_view text) {
     const int left = JustifiedLeft(anchor.x, boxWidth, settings.horiz);
     const int top = JustifiedTop(anchor.y, boxHeight, settings.vert);
     Canvas canvas = Drawing();
-    const std::uint8_t ink = Ink(S().color);
+    const std::uint8_t ink = Ink(TheState().color);
     for (std::size_t i = 0; i < text.size(); ++i) {
         const int offset = static_cast<int>(i) * cell;
         const auto character = static_cast<std::uint8_t>(text[i]);

@@ -108,7 +108,8 @@ void Canvas::FillRect(int x1, int y1, int x2, int y2, const FillPatternType& pat
     for (int y = top; y <= bottom; ++y) {
         const std::uint8_t bits = pattern[static_cast<std::size_t>(y & 7)];
         std::array<std::uint8_t, 8> rowColours{};
-        for (int bit = 0; bit < 8; ++bit) rowColours[static_cast<std::size_t>(bit)] = (bits & (0x80 >> bit)) ? colour : background;
+        for (std::size_t bit = 0; bit < rowColours.size(); ++bit)
+            rowColours[bit] = (bits & (0x80 >> bit)) ? colour : background;
         std::uint8_t* row = &frame_.At(0, y);
         for (int x = left; x <= right; ++x) row[x] = rowColours[static_cast<std::size_t>(x & 7)];
     }
