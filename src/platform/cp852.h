@@ -87,7 +87,7 @@ struct Utf8Literal {
 
 template <Utf8Literal L>
 struct Cp852Literal {
-    static consteval auto Convert() {
+    static constexpr auto Convert() {
         struct Result {
             std::array<char, sizeof(L.text)> bytes{};
             std::size_t size = 0;
