@@ -1,0 +1,20 @@
+#pragma once
+// Message boxes: a 40x9 dialog centred on the desktop with a title by kind, the text and
+// the buttons of the flags; the result is the command of the button pressed.
+#include <cstdint>
+#include <string_view>
+
+#include "textui/objects.h"
+
+namespace textui {
+
+inline constexpr std::uint16_t mfWarning = 0x0000, mfError = 0x0001, mfInformation = 0x0002,
+                               mfConfirmation = 0x0003, mfYesButton = 0x0100,
+                               mfNoButton = 0x0200, mfOKButton = 0x0400, mfCancelButton = 0x0800;
+inline constexpr std::uint16_t mfYesNoCancel = mfYesButton | mfNoButton | mfCancelButton,
+                               mfOKCancel = mfOKButton | mfCancelButton;
+
+std::uint16_t MessageBox(std::string_view message, std::uint16_t options);
+std::uint16_t MessageBoxRect(const TRect& r, std::string_view message, std::uint16_t options);
+
+}  // namespace textui
