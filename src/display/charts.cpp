@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "display/graphics.h"
 #include "display/meter.h"
@@ -25,35 +26,39 @@ int Digits(double v) {
     return digits;
 }
 
-// A range the program never passes (infinite limits) must not hang the screen.
 constexpr int kMaxTicksPerPass = 1000;
-
-// Calls draw(position, signed step) for every tick of an axis, pass by pass, as the
-// placement code says; the meter also marks the base of each pass.
-template <class Draw>
-void ForEachTick(double step, double min, double max, int placement, bool withBase, Draw draw) {
-    if (!std::isfinite(step) || step == 0) return;
-    double base = 0, limit = max;
-    int passes = 1;
-    switch (placement) {
-        case FromZero: break;
-        case AroundZero: passes = 2; break;
-        case FromMinimum: base = min; break;
-        case FromMaximum: base = max; step = -step; limit = min; break;
-        default: return;
-    }
-    for (int pass = 0; pass < passes; ++pass) {
-        if (withBase) draw(base, step);
-        for (int i = 1; i <= kMaxTicksPerPass && std::abs(base + i * step) <= std::abs(limit); ++i)
-            draw(base + i * step, step);
-        step = -step;
-        limit = min;
-    }
-}
 
 void MoveBy(int dx, int dy) { graph::MoveTo(graph::GetX() + dx, graph::GetY() + dy); }
 
 }  // namespace
+
+std::vector<Tick> TickPositions(double step, double min, double max, int placement, TickBase base) {
+    std::vector<Tick> ticks;
+    if (!std::isfinite(step) || step == 0) return ticks;
+    double origin = 0, limit = max;
+    int passes = 1;
+    switch (placement) {
+        case FromZero: break;
+        case AroundZero: passes = 2; break;
+        case FromMinimum: origin = min; break;
+        case FromMaximum:
+            origin = max;
+            step = -step;
+            limit = min;
+            break;
+        default: return ticks;
+    }
+    for (int pass = 0; pass < passes; ++pass) {
+        if (base == TickBase::Marked) ticks.push_back({origin, step});
+        // The cap keeps a range the program never passes (infinite limits) from hanging.
+        for (int i = 1; i <= kMaxTicksPerPass && std::abs(origin + i * step) <= std::abs(limit);
+             ++i)
+            ticks.push_back({origin + i * step, step});
+        step = -step;
+        limit = min;
+    }
+    return ticks;
+}
 
 double TickStep(double min, double max, int k) {
     const double d = std::abs(max - min);
@@ -116,8 +121,8 @@ void DrawChart(int n, int k, std::string_view xLabel, std::string_view yLabel,
     ChooseAxisExponents(xp, yp, xmin, xmax, ymin, ymax, xExp, yExp);
     double xStep = 0, yStep = 0;
     ChooseTickSteps(xmin, xmax, ymin, ymax, k, xStep, yStep);
-    chartRecords[n] = {xStep, yStep, xExp, yExp, static_cast<std::uint8_t>(xp),
-                       static_cast<std::uint8_t>(yp)};
+    chartRecords[n] = {
+        xStep, yStep, xExp, yExp, static_cast<std::uint8_t>(xp), static_cast<std::uint8_t>(yp)};
     DrawXTicks(xStep, xmin, xmax, ymin, ymax, xExp, xp, yp);
     if (yTicks == YTicks::Yes) DrawYTicks(yStep, xmin, xmax, ymin, ymax, yExp, xp, yp);
     SetWindowClip(true);
@@ -157,8 +162,8 @@ void DrawChartFrame(double margin, int& xp, int& yp, double& xmin, double& xmax,
     const int n = CurrentWindow();
     const WorldWindow& window = GetWorldWindow(n);
     const double w = window.NdcWidth, h = window.NdcHeight;
-    DefineWindow(n, window.NdcX1 + w * margin, window.NdcY1 + h * margin,
-                 window.NdcX2 - w * margin, window.NdcY2 - 2 * h * margin);
+    DefineWindow(n, window.NdcX1 + w * margin, window.NdcY1 + h * margin, window.NdcX2 - w * margin,
+                 window.NdcY2 - 2 * h * margin);
     SelectWindow(n);
     SetDrawColor(savedColor);
     graph::SetFillStyle(graph::SolidFill, ColorMap(graph::Blue));
@@ -263,19 +268,21 @@ void DrawXTicks(double step, double xmin, double xmax, double ymin, double ymax,
         if (MeterMode()) {
             graph::SetTextJustify(graph::CenterText, graph::BottomText);
             const auto curve = [&](double x) { return MeterCurve(x, xmin, xmax, ymin, ymax); };
-            ForEachTick(step, xmin, xmax, xp, true, [&](double x, double signedStep) {
+            for (const auto [x, signedStep] :
+                 TickPositions(step, xmin, xmax, xp, TickBase::Marked)) {
                 WorldMoveTo(x, curve(x));
                 MoveBy(0, -6);
                 WorldOutTextHere(TickLabel(x, xExp));
                 const double half = x - signedStep / 2;
                 WorldMoveTo(half, curve(half));
-                            graph::LineTo(graph::GetX(), graph::GetY() + 3);
+                graph::LineTo(graph::GetX(), graph::GetY() + 3);
                 WorldMoveTo(x, curve(x));
                 graph::LineTo(graph::GetX(), graph::GetY() + 3);
-            });
+            }
         } else {
             graph::SetTextJustify(graph::CenterText, graph::TopText);
-            ForEachTick(step, xmin, xmax, xp, false, [&](double x, double signedStep) {
+            for (const auto [x, signedStep] :
+                 TickPositions(step, xmin, xmax, xp, TickBase::Unmarked)) {
                 WorldMoveTo(x, yo);
                 MoveBy(0, 2);
                 WorldOutTextHere(TickLabel(x, xExp));
@@ -283,7 +290,7 @@ void DrawXTicks(double step, double xmin, double xmax, double ymin, double ymax,
                 graph::LineTo(graph::GetX(), graph::GetY() + 1);
                 WorldMoveTo(x, yo);
                 graph::LineTo(graph::GetX(), graph::GetY() + 2);
-            });
+            }
         }
     }
     SetMeterMode(false);
@@ -295,7 +302,7 @@ void DrawYTicks(double step, double xmin, double xmax, double ymin, double ymax,
     SetDrawColor(Yellow());
     const double xo = AxisOrigin(xp, xmin, xmax);
     graph::SetTextJustify(graph::RightText, graph::CenterText);
-    ForEachTick(step, ymin, ymax, yp, false, [&](double y, double signedStep) {
+    for (const auto [y, signedStep] : TickPositions(step, ymin, ymax, yp, TickBase::Unmarked)) {
         WorldMoveTo(xo, y);
         MoveBy(-7, 0);
         WorldOutTextHere(TickLabel(y, yExp));
@@ -303,7 +310,7 @@ void DrawYTicks(double step, double xmin, double xmax, double ymin, double ymax,
         graph::LineTo(graph::GetX() - 2, graph::GetY());
         WorldMoveTo(xo, y);
         graph::LineTo(graph::GetX() - 2, graph::GetY());
-    });
+    }
 }
 
 void PlotTimeGraph(int n, double t, double v) {

@@ -4,15 +4,16 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace display {
 
 // Where an axis crosses the other one, from that axis's world range.
 enum AxisPlacement : std::uint8_t {
-    FromZero = 0,      // min = 0
-    AroundZero = 1,    // min < 0 <= max: ticks from 0 both ways
-    FromMinimum = 2,   // min > 0
-    FromMaximum = 3,   // max < 0
+    FromZero = 0,     // min = 0
+    AroundZero = 1,   // min < 0 <= max: ticks from 0 both ways
+    FromMinimum = 2,  // min > 0
+    FromMaximum = 3,  // max < 0
 };
 
 struct ChartRecord {
@@ -30,8 +31,8 @@ bool MeterMode();
 void SetMeterMode(bool on);
 
 // The parts a chart and the meter are built from.
-using AxesDrawing = void (*)(int xp, int yp, double margin, double xmin, double xmax,
-                             double ymin, double ymax);
+using AxesDrawing = void (*)(int xp, int yp, double margin, double xmin, double xmax, double ymin,
+                             double ymax);
 enum class YTicks : bool { No, Yes };
 // The whole chart sequence in window n, with the axes (or the meter's dial) drawn by `axes`.
 void DrawChart(int n, int k, std::string_view xLabel, std::string_view yLabel,
@@ -52,6 +53,12 @@ void DrawYTicks(double step, double xmin, double xmax, double ymin, double ymax,
                 int xp, int yp);
 
 // Pure helpers of the above.
+struct Tick {
+    double at = 0;
+    double step = 0;  // signed: the half tick lies at at - step / 2
+};
+enum class TickBase : bool { Unmarked, Marked };  // the meter labels the base of each pass
+std::vector<Tick> TickPositions(double step, double min, double max, int placement, TickBase base);
 double TickStep(double min, double max, int k);
 int AxisExponent(double min, double max);  // 0 when the axis stays within -100..100
 double AxisOrigin(int placement, double min, double max);

@@ -109,10 +109,10 @@ void Scale(int n, double x1, double y1, double x2, double y2) {
     if (y1 > y2) std::swap(y1, y2);
     if (std::abs(x2 - x1) < 0.5 || std::abs(y2 - y1) < 0.5) {
         const std::string first = "NAPAKA PRI VPISU DIMENZIJ PROBLEMA V SCALE" + Bracketed(n);
-        FailGraphics({first, "Dimenzije , ki se uporabjajo v dolocenem oknu so lahko ",
-                      "v obsegu    [ -32767 < ? < 32767 ]",
-                      "in  Xmin - Xmax > 0.5  ter  Ymin - Ymax > 0.5"},
-                     ClearScreen::Yes, AwaitEnter::Yes);
+        FailGraphics(
+            {first, "Dimenzije , ki se uporabjajo v dolocenem oknu so lahko ",
+             "v obsegu    [ -32767 < ? < 32767 ]", "in  Xmin - Xmax > 0.5  ter  Ymin - Ymax > 0.5"},
+            ClearScreen::Yes, AwaitEnter::Yes);
     }
     // The current limits change even for another window, until the next SelectWindow.
     current.xmin = x1;
@@ -161,7 +161,9 @@ void SetDrawColor(int color) { graph::SetColor(color); }
 
 const WorldWindow& GetWorldWindow(int n) { return windows[n]; }
 WorldWindow& EditWorldWindow(int n) { return windows[n]; }
-WorldLimits CurrentWorldLimits() { return {current.xmin, current.xmax, current.ymin, current.ymax}; }
+WorldLimits CurrentWorldLimits() {
+    return {current.xmin, current.xmax, current.ymin, current.ymax};
+}
 int CurrentWindow() { return current.window; }
 bool MonoDisplay() { return monoDisplay; }
 int ColorMap(int color) { return colorMap[color]; }

@@ -15,7 +15,7 @@ struct WorldWindow {
     double NdcWidth = 1, NdcHeight = 1;
     int PixLeft = 0, PixRight = 0, PixTop = 0, PixBottom = 0;
     double XMin = 0, XMax = 1, YMin = 0, YMax = 1;
-    int HasPrevious = 0;    // 0 until a graph point or a meter needle was drawn
+    int HasPrevious = 0;          // 0 until a graph point or a meter needle was drawn
     double PrevX = 0, PrevY = 0;  // meter needle tip last drawn
     double PlotX = 0, PlotY = 0;  // last point of the time graph
 };
@@ -58,7 +58,7 @@ void WorldLine(double x1, double y1, double x2, double y2);
 void WorldBar(double x1, double y1, double x2, double y2);
 void WorldCircle(double x, double y, double r);  // fatal when r < 0.0001
 void WorldArc(double x, double y, int startAngle, int endAngle, double r);
-void WorldOutText(std::string_view text);  // left and bottom justified at the current position
+void WorldOutText(std::string_view text);      // left and bottom justified at the current position
 void WorldOutTextHere(std::string_view text);  // with the justification in force
 void SetWorldCharSize(double widthFactor, double heightFactor);
 double Power(double x, double y);  // x > 0

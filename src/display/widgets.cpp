@@ -144,7 +144,8 @@ void ShowUpwardColumn(int window, unsigned bits, int count) {
     SelectWindow(window);
     SavedColorAndFill saved;
     for (int k = 1; k <= count; ++k)
-        PaintLamp({kLampColumn, double(k)}, kPanelLamp.inner, (bits >> (k - 1) & 1) ? Lit() : Dark());
+        PaintLamp({kLampColumn, double(k)}, kPanelLamp.inner,
+                  (bits >> (k - 1) & 1) ? Lit() : Dark());
 }
 
 }  // namespace
