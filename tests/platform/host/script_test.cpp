@@ -77,8 +77,9 @@ TEST_F(ScriptedHost, WaitsTakeVirtualTimeAndDumpsSeeTheScreenAtThatMoment) {
     std::ifstream in(dump);
     std::stringstream text;
     text << in.rdbuf();
-    EXPECT_EQ(text.str().substr(0, 3), "Č ");
-    EXPECT_EQ(std::count(text.str().begin(), text.str().end(), '\n'), 25);
+    const std::string dumped = text.str();
+    EXPECT_EQ(dumped.substr(0, 3), "Č ");
+    EXPECT_EQ(std::count(dumped.begin(), dumped.end(), '\n'), 25);
     // Run out: Alt-X once, then Quit for as long as the program asks.
     EXPECT_EQ(host().PollEvent()->keyCode, platform::kbAltX);
     EXPECT_EQ(host().PollEvent()->type, InputEvent::Type::Quit);
