@@ -45,7 +45,7 @@ TEST(DecodeRow, GeneralRowOfEveryFacility) {
     EXPECT_EQ(decoded.UpperVolts, 4.0);
     EXPECT_EQ(decoded.Motors, (std::array{MotorCommand::StepL, MotorCommand::StepD, MotorCommand::Idle}));
     EXPECT_EQ(decoded.RelayByte, 0x90);
-    EXPECT_EQ(decoded.OutputWord, 0x0E01 & ~0x0400);
+    EXPECT_EQ(decoded.OutputWord, 0x0001 | 0x0200 | 0x0800);  // I1, I10, I12
     EXPECT_EQ(decoded.AnalogOutput, 255);
 }
 
