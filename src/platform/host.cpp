@@ -33,6 +33,8 @@ Host& TheHost() {
 
 void SetHost(Host* host) { currentHost = host; }
 
+bool HostInstalled() { return currentHost != nullptr; }
+
 void Host::RequestQuit() { quitRequested.store(true); }
 
 void InstallQuitSignals() {

@@ -94,6 +94,7 @@ private:
 
 Host& TheHost();
 void SetHost(Host* host);
+bool HostInstalled();
 
 // SIGINT, SIGTERM and SIGHUP become a Quit event instead of killing the program.
 void InstallQuitSignals();
