@@ -32,9 +32,16 @@ protected:
     int Lamp(double x, double y, double innerRadius = 0.3) {
         return LampRing(kWindow, x, y, innerRadius);
     }
-    std::vector<int> Column(int count, double top = 0) {
+    // Lamps at (1, k), counted upwards from the bottom.
+    std::vector<int> Column(int count) {
         std::vector<int> colors;
-        for (int k = 1; k <= count; ++k) colors.push_back(Lamp(1, top ? top - k - 1 : k));
+        for (int k = 1; k <= count; ++k) colors.push_back(Lamp(1, k));
+        return colors;
+    }
+    // Lamps at (1, height - k - 1), counted downwards from the title.
+    std::vector<int> DownwardColumn(int count, double height) {
+        std::vector<int> colors;
+        for (int k = 1; k <= count; ++k) colors.push_back(Lamp(1, height - k - 1));
         return colors;
     }
 };
@@ -64,7 +71,7 @@ TEST_F(WidgetTest, OutputLampsCountDownwardsAndSkipAnUnchangedWord) {
     ShowOutputs(kWindow, 0x801);
     std::vector<int> expected(12, Dark);
     expected.front() = expected.back() = Lit;
-    EXPECT_EQ(Column(12, 14), expected);
+    EXPECT_EQ(DownwardColumn(12, 14), expected);
     EXPECT_EQ(LastOutputsShown(), 0x801);
     host().Frame().At(x, y) = graph::Red;
     ShowOutputs(kWindow, 0x801);
