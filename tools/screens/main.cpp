@@ -76,16 +76,23 @@ int main(int argc, char** argv) {
     const fs::path out = argv[1];
     std::error_code ec;
     fs::create_directories(out, ec);
-    const fs::path drive =
-        fs::temp_directory_path() / ("dronvik-screens-" + std::to_string(::getpid()));
+    std::string pattern = (fs::temp_directory_path() / "dronvik-screens-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+        std::fprintf(stderr, "screens: no temporary folder for drive C:\n");
+        return 1;
+    }
+    const fs::path drive = pattern;
+    fs::temp_directory_path() / ("dronvik-screens-" + std::to_string(::getpid()));
     platform::HeadlessHost host;
     platform::SetHost(&host);
     if (const std::string error = platform::dos::MountDriveC(drive); !error.empty()) {
         std::fprintf(stderr, "screens: %s\n", error.c_str());
         return 1;
     }
-    // The graphics driver is looked for in the current directory, C:\.
-    fs::copy_file(fs::path(DRONVIK_DATA_DIR) / "EGAVGA.BGI", drive / "EGAVGA.BGI", ec);
+    // The graphics drivers are looked for in the current directory, C:\; HERC.BGI serves
+    // DRONVIK_ADAPTER=hercmono.
+    for (const char* driver : {"EGAVGA.BGI", "HERC.BGI"})
+        fs::copy_file(fs::path(DRONVIK_DATA_DIR) / driver, drive / driver, ec);
 
     const ScreenShots screens[] = {
         {"general", display::ShowGeneralScreen, ActivateGeneral},
