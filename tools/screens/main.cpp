@@ -82,7 +82,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     const fs::path drive = pattern;
-    fs::temp_directory_path() / ("dronvik-screens-" + std::to_string(::getpid()));
     platform::HeadlessHost host;
     platform::SetHost(&host);
     if (const std::string error = platform::dos::MountDriveC(drive); !error.empty()) {
