@@ -1,0 +1,139 @@
+#include "textui/stream.h"
+
+#include <cstring>
+#include <limits>
+#include <optional>
+
+namespace textui {
+
+namespace {
+
+// DOS error codes reported by the stream itself.
+constexpr int dosInvalidFunction = 1;
+constexpr int dosWriteFault = 0x1D;
+constexpr int dosReadFault = 0x1E;
+
+std::optional<platform::DosFile::Mode> FileModeOf(std::uint16_t mode) {
+    using Mode = platform::DosFile::Mode;
+    switch (mode) {
+    case stCreate: return Mode::Create;
+    case stOpenRead: return Mode::ReadOnly;
+    case stOpenWrite: return Mode::WriteOnly;
+    case stOpen: return Mode::ReadWrite;
+    default: return std::nullopt;
+    }
+}
+
+}  // namespace
+
+void TStream::Error(int code, int info) {
+    if (status != stOk) return;
+    status = code;
+    errorInfo = info;
+}
+
+void TStream::Reset() {
+    status = stOk;
+    errorInfo = 0;
+}
+
+TDosStream::TDosStream() { Error(stInitError, 0); }
+
+TDosStream::TDosStream(std::string_view fileName, std::uint16_t mode) { Init(fileName, mode); }
+
+void TDosStream::Init(std::string_view fileName, std::uint16_t mode) {
+    file_.Close();
+    Reset();
+    const auto fileMode = FileModeOf(mode);
+    if (!fileMode) {
+        Error(stInitError, dosInvalidFunction);
+        return;
+    }
+    if (!file_.Open(fileName, *fileMode)) Error(stInitError, file_.LastError());
+}
+
+void TDosStream::Done() {
+    file_.Close();
+    Reset();
+    Error(stInitError, 0);
+}
+
+void TDosStream::Read(void* buffer, std::size_t count) {
+    std::size_t bytesRead = 0;
+    if (status == stOk) {
+        if (const int error = ReadFile(buffer, count, bytesRead); error != 0)
+            Error(stReadError, error);
+        else if (bytesRead < count)
+            Error(stReadError, 0);  // past the end
+    }
+    // A record read only in part is no record: the caller sees zero bytes.
+    if (status != stOk && count > 0) std::memset(buffer, 0, count);
+}
+
+void TDosStream::Write(const void* buffer, std::size_t count) {
+    if (status != stOk) return;
+    if (const int error = WriteFile(buffer, count); error != 0) Error(stWriteError, error);
+}
+
+void TDosStream::Seek(std::int32_t position) {
+    if (status != stOk) return;
+    if (position < 0 || !file_.Seek(position)) Error(stError, position < 0 ? 0 : file_.LastError());
+}
+
+std::int32_t TDosStream::GetPos() {
+    if (status != stOk) return -1;
+    const std::int64_t position = file_.Position();
+    if (position < 0 || position > std::numeric_limits<std::int32_t>::max()) {
+        Error(stError, file_.LastError());
+        return -1;
+    }
+    return static_cast<std::int32_t>(position);
+}
+
+std::int32_t TDosStream::GetSize() {
+    if (status != stOk) return -1;
+    const std::int64_t size = file_.Size();
+    if (size < 0 || size > std::numeric_limits<std::int32_t>::max()) {
+        Error(stError, file_.LastError());
+        return -1;
+    }
+    return static_cast<std::int32_t>(size);
+}
+
+void TDosStream::Truncate() {
+    const std::int32_t position = GetPos();
+    if (position >= 0 && !file_.Truncate(position)) Error(stError, file_.LastError());
+}
+
+int TDosStream::ReadFile(void* buffer, std::size_t count, std::size_t& bytesRead) {
+    const long got = file_.Read(buffer, count);
+    if (got < 0) return file_.LastError();
+    bytesRead = static_cast<std::size_t>(got);
+    return 0;
+}
+
+int TDosStream::WriteFile(const void* buffer, std::size_t count) {
+    return file_.Write(buffer, count) ? 0 : file_.LastError();
+}
+
+TFaultyDosStream::TFaultyDosStream(std::string_view fileName, std::uint16_t mode, FaultPlan plan)
+    : TDosStream(fileName, mode), plan_(plan) {}
+
+bool TFaultyDosStream::NextCallFails() {
+    ++calls_;
+    if (plan_.failingCall <= 0) return false;
+    return calls_ == plan_.failingCall || (plan_.failLaterCalls && calls_ > plan_.failingCall);
+}
+
+int TFaultyDosStream::ReadFile(void* buffer, std::size_t count, std::size_t& bytesRead) {
+    if (NextCallFails()) return dosReadFault;
+    return TDosStream::ReadFile(buffer, count, bytesRead);
+}
+
+int TFaultyDosStream::WriteFile(const void* buffer, std::size_t count) {
+    if (!NextCallFails()) return TDosStream::WriteFile(buffer, count);
+    TDosStream::WriteFile(buffer, count / 2);
+    return dosWriteFault;
+}
+
+}  // namespace textui

@@ -1,0 +1,92 @@
+#pragma once
+// Streams: byte-wide reads and writes with a status instead of exceptions. After an error
+// a stream does nothing (reads give zero bytes) until Reset; a read or write is whole, or
+// the status says it failed.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/file.h"
+
+namespace textui {
+
+// Open modes (the DOS function codes).
+inline constexpr std::uint16_t stCreate = 0x3C00, stOpenRead = 0x3D00, stOpenWrite = 0x3D01,
+                               stOpen = 0x3D02;
+// Status codes.
+inline constexpr int stOk = 0, stError = -1, stInitError = -2, stReadError = -3,
+                     stWriteError = -4, stGetError = -5, stPutError = -6;
+
+class TStream {
+public:
+    virtual ~TStream() = default;
+
+    virtual void Read(void* buffer, std::size_t count) = 0;
+    virtual void Write(const void* buffer, std::size_t count) = 0;
+    virtual void Seek(std::int32_t position) = 0;
+    // -1 while the stream is in error.
+    virtual std::int32_t GetPos() = 0;
+    virtual std::int32_t GetSize() = 0;
+    // Cuts the stream at the current position.
+    virtual void Truncate() = 0;
+    virtual void Flush() {}
+    // Records an error; the first one stays until Reset.
+    virtual void Error(int code, int info);
+    void Reset();
+
+    int status = stOk;
+    int errorInfo = 0;  // the DOS error code, or 0
+};
+
+class TDosStream : public TStream {
+public:
+    // Not open: in stInitError until Init.
+    TDosStream();
+    TDosStream(std::string_view fileName, std::uint16_t mode);
+    ~TDosStream() override = default;
+
+    // Closes any file of the stream, clears the status and opens `fileName`.
+    void Init(std::string_view fileName, std::uint16_t mode);
+    // Closes the file; the stream is then not open (stInitError).
+    void Done();
+
+    void Read(void* buffer, std::size_t count) override;
+    void Write(const void* buffer, std::size_t count) override;
+    void Seek(std::int32_t position) override;
+    std::int32_t GetPos() override;
+    std::int32_t GetSize() override;
+    void Truncate() override;
+
+protected:
+    // The file accesses, one place for a test stream to fail them: 0 or a DOS error code.
+    virtual int ReadFile(void* buffer, std::size_t count, std::size_t& bytesRead);
+    virtual int WriteFile(const void* buffer, std::size_t count);
+
+private:
+    platform::DosFile file_;
+};
+
+// Which file access of a stream fails: reads and writes counted together from 1.
+// A failing write stores its first half, as a disk that fills up mid-record does.
+struct FaultPlan {
+    int failingCall = 0;  // 0: none
+    bool failLaterCalls = false;
+};
+
+// A TDosStream whose file accesses fail as its plan says (DOS errors 0x1E read fault, 0x1D write fault).
+class TFaultyDosStream : public TDosStream {
+public:
+    TFaultyDosStream(std::string_view fileName, std::uint16_t mode, FaultPlan plan);
+    int CallsMade() const { return calls_; }
+
+protected:
+    int ReadFile(void* buffer, std::size_t count, std::size_t& bytesRead) override;
+    int WriteFile(const void* buffer, std::size_t count) override;
+
+private:
+    bool NextCallFails();
+    FaultPlan plan_;
+    int calls_ = 0;
+};
+
+}  // namespace textui
