@@ -25,8 +25,10 @@ constexpr LampSize kPanelLamp = {0.35, 0.3};
 constexpr LampSize kOutputLamp = {0.33, 0.3};
 constexpr LampSize kRelayLamp = {0.97, 0.9};
 
-// Every panel but the text lines counts its lamps on a column at x = 1.
+// Inputs, outputs, motors and traffic lights have their lamps on a column at x = 1.
 constexpr double kLampColumn = 1;
+// Column panels are 5 wide; inputs, motors and traffic lights are 10 high.
+constexpr double kColumnPanelWidth = 5, kColumnPanelHeight = 10;
 
 constexpr double kTextPanelWidth = 35, kTextPanelHeight = 10;
 constexpr Point kTextPosition = {1, 2};
@@ -122,7 +124,7 @@ std::string Numbered(std::string_view text, int k) { return std::string(text) + 
 
 // Inputs and motors: a column of lamps counted upwards from the bottom, at y = k.
 PanelLayout UpwardColumn(Point titleAt, std::string_view labelText, int count) {
-    PanelLayout layout{5, 10, titleAt, {}, {}};
+    PanelLayout layout{kColumnPanelWidth, kColumnPanelHeight, titleAt, {}, {}};
     for (int k = 1; k <= count; ++k) {
         layout.labels.push_back({Numbered(labelText, k), {2, k - 0.2}});
         layout.lamps.push_back({{kLampColumn, double(k)}, kPanelLamp});
@@ -160,20 +162,20 @@ std::uint16_t LastOutputsShown() { return lastOutputsShown; }
 const RelayStates& LastRelaysShown() { return lastRelaysShown; }
 
 void DrawInputPanel(int window, std::string_view title) {
-    DrawPanel(window, title, UpwardColumn({1, 10 - 1}, "Vhod ", 8));
+    DrawPanel(window, title, UpwardColumn({1, kColumnPanelHeight - 1}, "Vhod ", 8));
 }
 
 void ShowInputs(int window, std::uint8_t bits) { ShowUpwardColumn(window, bits, 8); }
 
 void DrawMotorPanel(int window, std::string_view title) {
-    DrawPanel(window, title, UpwardColumn({0.5, 10 - 1}, "MOTOR ", 3));
+    DrawPanel(window, title, UpwardColumn({0.5, kColumnPanelHeight - 1}, "MOTOR ", 3));
 }
 
 void ShowMotors(int window, std::uint16_t mask) { ShowUpwardColumn(window, mask, 3); }
 
 void DrawOutputPanel(int window, std::string_view title) {
     const double h = kOutputPanelHeight;
-    PanelLayout layout{5, h, {0.3, h - 1.1}, {}, {}};
+    PanelLayout layout{kColumnPanelWidth, h, {0.3, h - 1.1}, {}, {}};
     for (int k = 1; k <= 12; ++k) {
         layout.labels.push_back({Numbered("IZHOD ", k), {2.3, h - k - 1.5}});
         layout.lamps.push_back({OutputLamp(k), kOutputLamp});
@@ -219,7 +221,8 @@ void ShowRelays(int window, const RelayStates& states) {
 }
 
 void DrawTrafficLight(int window, std::string_view title) {
-    PanelLayout layout{5, 10, {0.5, 10 - 1}, {}, {}};
+    PanelLayout layout{
+        kColumnPanelWidth, kColumnPanelHeight, {0.5, kColumnPanelHeight - 1}, {}, {}};
     layout.labels = {{"ZELENA", {2, 0.8}}, {"RUMENA", {2, 1.8}}, {"RDECA", {2, 2.8}}};
     for (int k = 1; k <= 3; ++k) layout.lamps.push_back({{kLampColumn, double(k)}, kPanelLamp});
     DrawPanel(window, title, layout);
