@@ -52,7 +52,7 @@ void TFrame::Draw() {
     const auto lineAttr = static_cast<std::uint8_t>(cFrame & 0xFF);
     const auto cTitle = static_cast<std::uint8_t>(GetColor(titleColor) & 0xFF);
     const int width = size.x;
-    const bool showIcons = active && !dragging;
+    const bool showIcons = active;
 
     TDrawBuffer b;
     // Top line: corners, title, number and icons.
@@ -60,6 +60,8 @@ void TFrame::Draw() {
     b.PutChar(0, chars->topLeft);
     b.PutChar(width - 1, chars->topRight);
     if (window) {
+        if (window->number > 0 && window->number < 10)
+            b.PutChar(width - ((windowFlags & wfZoom) ? 7 : 3), static_cast<char>('0' + window->number));
         int room = width - 10;
         if (windowFlags & (wfClose | wfZoom)) room -= 6;
         if (window->number != wnNoNumber) room -= 4;
@@ -71,8 +73,7 @@ void TFrame::Draw() {
             b.MoveBuf(at, title, cTitle, length);
             b.PutChar(at + length, ' ');
         }
-        if (window->number > 0 && window->number < 10)
-            b.PutChar(width - ((windowFlags & wfZoom) ? 7 : 3), static_cast<char>('0' + window->number));
+        // The icons go on last, so a long title never hides them.
         if (showIcons) {
             if (windowFlags & wfClose) b.MoveCStr(2, kCloseIcon, cFrame);
             if (windowFlags & wfZoom) {
@@ -84,16 +85,11 @@ void TFrame::Draw() {
     }
     WriteLine(0, 0, width, 1, b);
 
-    // Sides.
+    // Sides, with the window's interior cleared.
     b.MoveChar(0, ' ', lineAttr, width);
     b.PutChar(0, chars->vertical);
     b.PutChar(width - 1, chars->vertical);
-    TDrawBuffer side;
-    side.MoveChar(0, chars->vertical, lineAttr, 1);
-    for (int y = 1; y < size.y - 1; ++y) {
-        WriteLine(0, y, 1, 1, side);
-        WriteLine(width - 1, y, 1, 1, side);
-    }
+    WriteLine(0, 1, width, size.y - 2, b);
 
     // Bottom line with the resize corner.
     b.MoveChar(0, chars->horizontal, lineAttr, width);

@@ -536,8 +536,9 @@ std::unique_ptr<TView> TGroup::Remove(TView* view) {
     const std::uint16_t saveState = view->state;
     view->Hide();
     if (current == view) SetCurrent(nullptr, SelectMode::leaveSelect);
-    std::unique_ptr<TView> taken = std::move(subViews_[static_cast<std::size_t>(IndexOf(view))]);
-    subViews_.erase(subViews_.begin() + IndexOf(view));
+    const int index = IndexOf(view);
+    std::unique_ptr<TView> taken = std::move(subViews_[static_cast<std::size_t>(index)]);
+    subViews_.erase(subViews_.begin() + index);
     view->owner = nullptr;
     view->state = static_cast<std::uint16_t>((view->state & ~sfExposed) | (saveState & sfVisible));
     return taken;
