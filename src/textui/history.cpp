@@ -48,7 +48,7 @@ THistoryViewer::THistoryViewer(const TRect& bounds, TScrollBar* aHScrollBar, TSc
     if (hScrollBar) {
         std::size_t widest = 0;
         for (int i = 0; i < range; ++i) widest = std::max(widest, HistoryStr(historyId, i).size());
-        hScrollBar->SetRange(1, static_cast<int>(widest) - size.x + 3);
+        hScrollBar->SetRange(0, std::max(static_cast<int>(widest) - size.x + 3, 0));
     }
 }
 
