@@ -1,0 +1,151 @@
+#include "app/app.h"
+
+#include <array>
+
+#include "app/shutdown.h"
+#include "app/wiring.h"
+#include "card/card.h"
+#include "card/ticks.h"
+#include "display/graphics.h"
+#include "platform/dos.h"
+#include "platform/host.h"
+#include "textui/msgbox.h"
+
+namespace app {
+using namespace textui;
+
+tables::TableKind TableKind = tables::tkNone;
+std::string CurrentFileName = " ";
+
+namespace {
+
+// Entries 64-71 serve the help window, after the framework's 63.
+constexpr std::array<std::string_view, 3> kHelpWindowColors = {
+    "\x37\x3F\x3A\x13\x13\x30\x3E\x1E",  // colour
+    "\x07\x0F\x07\x70\x70\x07\x0F\x70",  // black-and-white
+    "\x07\x0F\x07\x70\x70\x07\x0F\x70",  // monochrome
+};
+
+void ErrorBox(std::string_view text) { MessageBox(text, mfError | mfOKButton); }
+
+}  // namespace
+
+CardProgrammerApp::CardProgrammerApp() {
+    const int chosen = appPalette;
+    for (int p = apColor; p <= apMonochrome; ++p) {
+        appPalette = p;
+        palettes_[static_cast<std::size_t>(p)] =
+            std::string(TApplication::GetPalette()) + std::string(kHelpWindowColors[static_cast<std::size_t>(p)]);
+    }
+    appPalette = chosen;
+    InitViews();
+    MessageBox("\x03" "DRONVIK\r"
+               "\x03" "Programiranje vmesniške kartice\r"
+               "\x03" "s sekvenčnimi tabelami.\r"
+               "\x03" "F1 tabela, F2 semafor, F9 pomoč"_cp,
+               mfInformation | mfOKButton);
+}
+
+CardProgrammerApp::~CardProgrammerApp() = default;
+
+TPalette CardProgrammerApp::GetPalette() const { return palettes_[static_cast<std::size_t>(appPalette)]; }
+
+std::unique_ptr<TMenuBar> CardProgrammerApp::InitMenuBar(TRect r) {
+    r.b.y = r.a.y + 1;
+    auto menu = NewMenu(
+        NewSubMenu("~D~ronvik", hcDronvikMenu,
+                   NewMenu(NewItem("~P~rogramska tabela", "F1", platform::kbF1, cmOpenGeneral, hcGeneralTable))),
+        NewSubMenu("~S~emafor", hcTrafficLightMenu,
+                   NewMenu(NewItem("~P~rogramska tabela semafor", "F2", platform::kbF2, cmOpenTrafficLight,
+                                   hcTrafficLightTable),
+                           NewLine(),
+                           NewItem("~P~riključitev žarnic semaforja"_cp, "F10", platform::kbF10, cmShowWiring,
+                                   hcWiring))),
+        NewSubMenu("~M~eritve", hcNoContext,
+                   NewMenu(NewItem("~P~rogramska tabela meritve", "", 0, cmOpenMeasurement, hcNoContext))),
+        NewSubMenu("~O~kno", hcNoContext,
+                   NewMenu(NewItem("~S~tran", "Alt-F1", platform::kbAltF1, cmNext, hcNoContext),
+                           NewItem("~Z~oom", "Alt-F2", platform::kbAltF2, cmZoom, hcNoContext),
+                           NewItem("~P~oravnaj", "Alt-F3", platform::kbAltF3, cmTile, hcNoContext))),
+        NewSubMenu("~S~tart program", hcNoContext,
+                   NewMenu(NewItem("~S~tart programske tabele", "F8", platform::kbF8, cmStartTable, hcStartTable))),
+        NewSubMenu("~K~onec", hcQuit, NewMenu(NewItem("~K~onec ALT-X", "", platform::kbAltX, cmQuit, hcQuit))));
+    return std::make_unique<TMenuBar>(r, std::move(menu));
+}
+
+std::unique_ptr<TStatusLine> CardProgrammerApp::InitStatusLine(TRect r) {
+    r.a.y = r.b.y - 1;
+    std::vector<TStatusDef> defs;
+    defs.push_back(NewStatusDef(0, 0xFFFF,
+                                {NewStatusKey("~F9~ Pomoč"_cp, platform::kbF9, cmHelp),
+                                 NewStatusKey("~F8~ Startanje programa", platform::kbF8, cmStartTable),
+                                 NewStatusKey("~Alt-F3~ Zapri in shrani programsko tabelo", platform::kbAltF3, cmClose),
+                                 NewStatusKey("~Alt-X~ Konec", platform::kbAltX, cmQuit)}));
+    return std::make_unique<TStatusLine>(r, std::move(defs));
+}
+
+void CardProgrammerApp::OutOfMemory() { ErrorBox("Premalo spomina za dokoncanje operacije."); }
+
+void CardProgrammerApp::GetEvent(TEvent& event) {
+    TApplication::GetEvent(event);
+    // Only the left button acts; right and middle presses do nothing anywhere.
+    if (event.what == evMouseDown && event.mouse.buttons != mbLeftButton) event.what = evNothing;
+}
+
+void CardProgrammerApp::HandleEvent(TEvent& event) {
+    TApplication::HandleEvent(event);
+    if (event.what != evCommand) return;
+    switch (event.message.command) {
+    case cmTile: deskTop->Tile(deskTop->GetExtent()); break;
+    case cmStartTable: StartTable(); break;
+    case cmShowWiring: ShowWiringDialog(); break;
+    case cmOpenGeneral:
+    case cmOpenTrafficLight:
+    case cmOpenMeasurement:
+        MessageBox("\x03Odpiranje tabel bo kmalu na voljo."_cp, mfInformation | mfOKButton);
+        break;
+    default: return;
+    }
+    ClearEvent(event);
+}
+
+void CardProgrammerApp::StartTable() {
+    if (TableKind == tables::tkNone) {
+        ErrorBox("PRED ZAGONOM PROCESA, ODPRI PROGRAMSKO TABELO !");
+        return;
+    }
+    if (LowestFreeWindowNumber() != 1) {
+        ErrorBox("Shrani programsko tabelo  s pritiskom na tipko <Alt-F3>, nato startaj program s tipko < F8 > !");
+        return;
+    }
+    card::RunTicks = 0;
+}
+
+int LowestFreeWindowNumber() {
+    std::array<bool, 31> used{};
+    for (TView* view : TProgram::deskTop->SubViews()) {
+        auto* window = dynamic_cast<TWindow*>(view);
+        if (window && (window->options & ofSelectable) && window->number >= 1 && window->number <= 30)
+            used[static_cast<std::size_t>(window->number)] = true;
+    }
+    for (int n = 1; n <= 30; ++n)
+        if (!used[static_cast<std::size_t>(n)]) return n;
+    return 0;
+}
+
+int RunWorkbench() {
+    display::InitDisplay();
+    card::InitCardDriver();
+    TableKind = tables::tkNone;
+    CurrentFileName = " ";
+    TickHandlerInstallation ticks;
+    {
+        CardProgrammerApp application;
+        application.Run();
+    }
+    ticks.Remove();
+    platform::dos::ChDir("C:\\DRONVIK");
+    return 0;
+}
+
+}  // namespace app

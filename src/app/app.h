@@ -1,0 +1,60 @@
+#pragma once
+// The application: the one CardProgrammerApp with its menus, status line and commands, the
+// shell state, and the program's run from start-up to the end in C:\DRONVIK.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "tables/tablekinds.h"
+#include "textui/app.h"
+#include "textui/stream.h"
+
+namespace app {
+
+// The program's commands (the framework's own are used as they are).
+inline constexpr std::uint16_t cmOpenGeneral = 562, cmStartTable = 563, cmOpenTrafficLight = 565,
+                               cmShowWiring = 566, cmOpenMeasurement = 574;
+
+// Help contexts of the menus, items and dialogs.
+inline constexpr std::uint16_t hcGeneralTable = 1, hcStartTable = 2, hcTrafficLightTable = 3,
+                               hcWiring = 5, hcDronvikMenu = 6, hcTableFileDialog = 7,
+                               hcQuit = 8, hcTrafficLightMenu = 9;
+
+// Shell state: the kind of the last successful open, and the file last chosen (" " until then).
+extern tables::TableKind TableKind;
+extern std::string CurrentFileName;
+inline constexpr std::size_t kCurrentFileNameMax = 79;
+
+class CardProgrammerApp : public textui::TApplication {
+public:
+    CardProgrammerApp();
+    ~CardProgrammerApp() override;
+
+    void GetEvent(textui::TEvent& event) override;
+    textui::TPalette GetPalette() const override;
+    void HandleEvent(textui::TEvent& event) override;
+    std::unique_ptr<textui::TMenuBar> InitMenuBar(textui::TRect r) override;
+    std::unique_ptr<textui::TStatusLine> InitStatusLine(textui::TRect r) override;
+    void OutOfMemory() override;
+
+    // One stream per kind, open on the file of the kind's last successful open; the kind's
+    // window edits through it and its runner reads from it.
+    textui::TDosStream GeneralStream;
+    textui::TDosStream TrafficLightStream;
+    textui::TDosStream MeasurementStream;
+
+private:
+    void StartTable();
+
+    // The framework's 63 entries of each palette, then the help window's 8.
+    std::array<std::string, 3> palettes_;
+};
+
+// 1..30: the lowest window number no window on the desktop holds; 0 when all are taken.
+int LowestFreeWindowNumber();
+
+// The whole program on the current host: modules, tick handler, the application's event
+// loop until Alt-X, shutdown. Returns the exit code.
+int RunWorkbench();
+
+}  // namespace app

@@ -1,0 +1,84 @@
+// dronvik: the workbench in a window, or headless from a script.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/cardsetup.h"
+#include "app/firststart.h"
+#include "app/options.h"
+#include "platform/dos.h"
+#include "platform/headless/headless_host.h"
+#include "platform/sdl/sdl_host.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: dronvik                                  the workbench in a window\n"
+    "       dronvik --headless --script FILE [--realtime]\n";
+
+int Fail(int code, const std::string& message) {
+    std::fprintf(stderr, "dronvik: %s\n", message.c_str());
+    return code;
+}
+
+std::unique_ptr<platform::HeadlessHost> MakeHeadlessHost(const app::Options& options, std::string* error) {
+    std::ifstream in(options.scriptPath, std::ios::binary);
+    if (!in) {
+        *error = "cannot read " + options.scriptPath;
+        return nullptr;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    auto script = platform::ParseScript(text.str(), error);
+    if (!script) {
+        *error = options.scriptPath + ": " + *error;
+        return nullptr;
+    }
+    auto host = std::make_unique<platform::HeadlessHost>(
+        options.realtime ? platform::HeadlessHost::Clock::Real : platform::HeadlessHost::Clock::Virtual);
+    host->SetScript(std::move(*script));
+    return host;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    const auto options = app::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), &error);
+    if (!options) return Fail(2, error + "\n" + kUsage);
+
+    // The card comes first: a real card that cannot be reached stops us before any window.
+    auto card = app::OpenCard(options->headless, &error);
+    if (!card) return Fail(1, error);
+
+    if (std::string problem = platform::dos::MountDriveC(platform::dos::DefaultDriveRoot()); !problem.empty())
+        return Fail(1, problem);
+    if (std::string problem = app::PrepareDriveC(app::InstalledDataDir()); !problem.empty()) return Fail(1, problem);
+
+    std::unique_ptr<platform::Host> host;
+    platform::HeadlessHost* headless = nullptr;
+    if (options->headless) {
+        card->RegisterScriptItems();
+        auto made = MakeHeadlessHost(*options, &error);
+        if (!made) return Fail(2, error);
+        headless = made.get();
+        host = std::move(made);
+    } else {
+        host = platform::SdlHost::Create(&error);
+        if (!host) return Fail(1, error);
+    }
+    platform::SetHost(host.get());
+    host->SetPorts(&card->Bus());
+    platform::InstallQuitSignals();
+
+    int code = app::RunWorkbench();
+
+    if (headless && !headless->ScriptError().empty()) code = Fail(3, headless->ScriptError());
+    platform::SetHost(nullptr);
+    return code;
+}

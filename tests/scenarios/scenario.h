@@ -1,0 +1,32 @@
+#pragma once
+// Runs the dronvik binary headless on a script, on a drive C: of its own.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace scenarios {
+
+struct RunResult {
+    int exitCode = -1;
+    std::string errors;  // what the program wrote to stderr
+};
+
+class Scenario : public ::testing::Test {
+protected:
+    Scenario();
+    ~Scenario() override;
+
+    // Plays `script`; `screen NAME` items may name files relative to Out().
+    RunResult Run(const std::string& script, const std::vector<std::string>& environment = {});
+    const std::filesystem::path& DriveC() const { return drive_; }
+    std::filesystem::path Out(const std::string& name) const { return out_ / name; }
+    // A screen dump written by the script: its 25 lines.
+    std::vector<std::string> ScreenLines(const std::string& name) const;
+
+private:
+    std::filesystem::path root_, drive_, out_;
+};
+
+}  // namespace scenarios
