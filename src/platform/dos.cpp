@@ -40,7 +40,7 @@ std::optional<std::vector<std::string>> Components(std::string_view path) {
         if (part == "..") {
             if (!parts.empty()) parts.pop_back();
         } else if (!part.empty() && part != ".") {
-            parts.push_back(UpperCase(part));
+            parts.emplace_back(part);
         }
         start = end + 1;
     }
@@ -67,7 +67,7 @@ std::optional<fs::path> HostComponent(const fs::path& dir, const std::string& do
         const std::string name = Utf8ToCp852(entry.path().filename().string());
         if (SameName(name, dosName)) return entry.path();
     }
-    return dir / utf8;
+    return dir / Cp852ToUtf8(UpperCase(dosName));
 }
 
 }  // namespace
@@ -99,7 +99,7 @@ const fs::path& DriveRoot() { return driveRoot; }
 
 std::string FExpand(std::string_view path) {
     auto parts = Components(path);
-    if (!parts) return UpperCase(path);
+    if (!parts) return std::string(path);
     return Join(*parts);
 }
 
@@ -121,6 +121,7 @@ std::string GetCurDir() { return Join(currentDir); }
 bool ChDir(std::string_view path) {
     auto parts = Components(path);
     if (!parts || !DirectoryExists(Join(*parts))) return false;
+    for (auto& part : *parts) part = UpperCase(part);
     currentDir = *parts;
     return true;
 }

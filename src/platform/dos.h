@@ -20,7 +20,8 @@ std::string MountDriveC(const std::filesystem::path& root);
 const std::filesystem::path& DriveRoot();
 
 // "C:\DRONVIK\TABELA\PROBA.DAT" from any spelling relative to the current directory:
-// upper case, "." and ".." resolved (".." stops at the root).
+// "." and ".." resolved (".." stops at the root), the typed names in the case they were
+// typed (the table file rule tells ".DAT" from ".Dat").
 std::string FExpand(std::string_view path);
 // The host file of a DOS path: existing components are found without regard to case,
 // missing ones are taken upper case. Empty for another drive or a name a host file

@@ -24,12 +24,12 @@ TEST_F(DriveC, ExpandsPathsRelativeToTheCurrentDirectory) {
         const char* path;
         const char* expanded;
     } cases[] = {
-        {"tabela\\proba.dat", "C:\\DRONVIK\\TABELA\\PROBA.DAT"},
+        {"tabela\\proba.dat", "C:\\DRONVIK\\tabela\\proba.dat"},
         {"C:\\DRONVIK\\TABELA\\PROBA.DAT", "C:\\DRONVIK\\TABELA\\PROBA.DAT"},
-        {"\\x.dat", "C:\\X.DAT"},
-        {"c:x.dat", "C:\\DRONVIK\\X.DAT"},
-        {"..\\..\\..\\etc\\passwd", "C:\\ETC\\PASSWD"},
-        {".\\TABELA\\..\\.\\k1.dat", "C:\\DRONVIK\\K1.DAT"},
+        {"\\x.dat", "C:\\x.dat"},
+        {"c:X.Dat", "C:\\DRONVIK\\X.Dat"},
+        {"..\\..\\..\\etc\\passwd", "C:\\etc\\passwd"},
+        {".\\TABELA\\..\\.\\K1.DAT", "C:\\DRONVIK\\K1.DAT"},
         {"C:\\", "C:\\"},
     };
     for (const auto& [path, expanded] : cases) EXPECT_EQ(dos::FExpand(path), expanded) << path;
@@ -44,8 +44,9 @@ TEST_F(DriveC, FindsHostFilesWithoutRegardToCaseAndNeverLeavesTheDrive) {
     EXPECT_TRUE(dos::FileExists("TABELA\\Proba.Dat"));
     EXPECT_FALSE(dos::ChDir("C:\\MANJKA"));
     EXPECT_EQ(dos::GetCurDir(), "C:\\DRONVIK");
-    EXPECT_TRUE(dos::ChDir(".."));
-    EXPECT_TRUE(dos::ChDir(".."));
+    EXPECT_TRUE(dos::ChDir("tabela"));
+    EXPECT_EQ(dos::GetCurDir(), "C:\\DRONVIK\\TABELA");
+    EXPECT_TRUE(dos::ChDir("..\\.."));
     EXPECT_EQ(dos::GetCurDir(), "C:\\");
 }
 
