@@ -1,0 +1,344 @@
+#include "platform/sdl/sdl_host.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "platform/cp852.h"
+#include "platform/sdl/keymap.h"
+#include "platform/sdl/screen_layout.h"
+
+namespace platform {
+namespace {
+
+constexpr std::uint64_t kFrameMs = 16;   // present at most about 60 times a second
+constexpr std::uint64_t kBlinkMs = 250;  // on and off phases of blinking text and cursor
+constexpr int kTextWidth = TextScreen::kColumns * 8;
+
+std::uint64_t SteadyNanos() {
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+}
+
+bool SameText(const TextScreen& a, const TextScreen& b) {
+    if (a.cursorColumn != b.cursorColumn || a.cursorRow != b.cursorRow || a.cursorVisible != b.cursorVisible ||
+        a.cursorShape != b.cursorShape)
+        return false;
+    for (int row = 0; row < TextScreen::kRows; ++row)
+        for (int column = 0; column < TextScreen::kColumns; ++column)
+            if (!(a.At(column, row) == b.At(column, row))) return false;
+    return true;
+}
+
+Uint32 Argb(const Rgb& colour) { return 0xFF000000u | Uint32{colour.r} << 16 | Uint32{colour.g} << 8 | colour.b; }
+
+// The window's first size: twice the VGA picture, or the largest 4:3 size that fits the
+// desktop with room for the window frame.
+void DefaultWindowSize(int& width, int& height) {
+    width = 1280;
+    height = 960;
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
+    const int fitHeight = std::min(usable.h * 9 / 10, usable.w * 9 / 10 * 3 / 4);
+    height = std::clamp(fitHeight, 480, 960);
+    width = height * 4 / 3;
+}
+
+std::uint8_t MouseButtonBit(Uint8 button) {
+    switch (button) {
+    case SDL_BUTTON_LEFT: return kMouseLeft;
+    case SDL_BUTTON_RIGHT: return kMouseRight;
+    case SDL_BUTTON_MIDDLE: return kMouseMiddle;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<SdlHost> SdlHost::Create(std::string* error) {
+    auto fail = [&](const std::string& why) -> std::unique_ptr<SdlHost> {
+        if (error) *error = why;
+        return nullptr;
+    };
+    std::string fontError;
+    auto font = ConsoleFont::Load(ConsoleFont::DefaultFile(16), &fontError);
+    if (!font) return fail(fontError);
+    // The program catches SIGINT itself and turns it into a Quit event.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Smooth scaling: 400 text lines do not divide evenly into most window heights.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("cannot open a window: ") + SDL_GetError());
+    int width = 0, height = 0;
+    DefaultWindowSize(width, height);
+    SDL_Window* window = SDL_CreateWindow("Dronvik", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                          SDL_WINDOW_RESIZABLE);
+    if (!window) {
+        const std::string why = std::string("cannot open a window: ") + SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return fail(why);
+    }
+    SDL_SetWindowMinimumSize(window, 320, 240);
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) {
+        const std::string why = std::string("cannot draw into the window: ") + SDL_GetError();
+        SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return fail(why);
+    }
+    std::unique_ptr<SdlHost> host(new SdlHost(window, renderer, std::move(*font)));
+    host->textTexture_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kTextWidth,
+                                           TextScreen::kRows * host->font_.Height());
+    if (!host->textTexture_) return fail(std::string("cannot draw into the window: ") + SDL_GetError());
+    SDL_StartTextInput();
+    host->PresentNow();
+    return host;
+}
+
+SdlHost::SdlHost(SDL_Window* window, SDL_Renderer* renderer, ConsoleFont font)
+    : window_(window), renderer_(renderer), font_(std::move(font)), startNanos_(SteadyNanos()) {}
+
+SdlHost::~SdlHost() {
+    tone_.Play(0);
+    if (textTexture_) SDL_DestroyTexture(textTexture_);
+    if (graphicsTexture_) SDL_DestroyTexture(graphicsTexture_);
+    SDL_DestroyRenderer(renderer_);
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+std::uint64_t SdlHost::ElapsedMicros() const { return (SteadyNanos() - startNanos_) / 1000; }
+std::uint64_t SdlHost::ClockMicros() { return ElapsedMicros(); }
+
+// ---- input
+
+void SdlHost::Pump() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) Handle(event);
+    PresentIfDue();
+}
+
+void SdlHost::PushInput(const InputEvent& event) {
+    Push(event);
+    ++pushes_;
+}
+
+void SdlHost::Handle(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_QUIT: {
+        InputEvent quit;
+        quit.type = InputEvent::Type::Quit;
+        PushInput(quit);
+        break;
+    }
+    case SDL_KEYDOWN: {
+        const auto code = TranslateKey(event.key.keysym.sym, event.key.keysym.mod);
+        keyGaveCode_ = code.has_value();
+        if (code) PushInput(InputEvent::Key(*code, ShiftStateOf(event.key.keysym.mod)));
+        break;
+    }
+    case SDL_TEXTINPUT: {
+        if (keyGaveCode_) break;
+        const std::string_view text(event.text.text);
+        const std::uint8_t shift = ShiftStateOf(static_cast<Uint16>(SDL_GetModState()));
+        for (std::size_t pos = 0; pos < text.size();)
+            if (auto code = TypedKey(DecodeUtf8(text, pos))) PushInput(InputEvent::Key(*code, shift));
+        break;
+    }
+    case SDL_MOUSEBUTTONDOWN: HandleMouseButton(event.button, true); break;
+    case SDL_MOUSEBUTTONUP: HandleMouseButton(event.button, false); break;
+    case SDL_MOUSEMOTION: HandleMouseMotion(event.motion); break;
+    case SDL_MOUSEWHEEL:
+        if (event.wheel.y != 0) {
+            InputEvent wheel;
+            wheel.type = InputEvent::Type::MouseWheel;
+            wheel.wheel = (event.wheel.y > 0) == (event.wheel.direction == SDL_MOUSEWHEEL_NORMAL) ? 1 : -1;
+            int x = 0, y = 0;
+            SDL_GetMouseState(&x, &y);
+            if (PlaceMouse(wheel, x, y, false)) PushInput(wheel);
+        }
+        break;
+    case SDL_WINDOWEVENT:
+        // A new size or an uncovered window needs drawing even though nothing changed.
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            shownValid_ = false;
+        break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET: shownValid_ = false; break;
+    default: break;
+    }
+}
+
+bool SdlHost::PlaceMouse(InputEvent& event, int windowX, int windowY, bool clampToScreen) {
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    const ScreenLayout layout(width, height);
+    if (Mode() == VideoMode::Text) {
+        const int imageHeight = TextScreen::kRows * 16;
+        auto point = layout.ToImage(windowX, windowY, kTextWidth, imageHeight);
+        if (!point && !clampToScreen) return false;
+        const ImagePoint at = point ? *point : layout.ToImageClamped(windowX, windowY, kTextWidth, imageHeight);
+        event.x = at.x;
+        event.y = at.y;
+        event.column = at.x / 8;
+        event.row = at.y / 16;
+    } else {
+        const int frameWidth = Frame().Width(), frameHeight = Frame().Height();
+        auto point = layout.ToImage(windowX, windowY, frameWidth, frameHeight);
+        if (!point && !clampToScreen) return false;
+        const ImagePoint at = point ? *point : layout.ToImageClamped(windowX, windowY, frameWidth, frameHeight);
+        event.x = at.x;
+        event.y = at.y;
+        event.column = at.x * TextScreen::kColumns / frameWidth;
+        event.row = at.y * TextScreen::kRows / frameHeight;
+    }
+    return true;
+}
+
+void SdlHost::HandleMouseButton(const SDL_MouseButtonEvent& button, bool down) {
+    const std::uint8_t bit = MouseButtonBit(button.button);
+    if (!bit) return;
+    InputEvent event;
+    event.type = down ? InputEvent::Type::MouseDown : InputEvent::Type::MouseUp;
+    // A press outside the screen is not ours; a release always is, or a drag would never end.
+    const bool wasHeld = (mouseButtons_ & bit) != 0;
+    if (!PlaceMouse(event, button.x, button.y, !down && wasHeld)) return;
+    mouseButtons_ = down ? static_cast<std::uint8_t>(mouseButtons_ | bit) : static_cast<std::uint8_t>(mouseButtons_ & ~bit);
+    event.buttons = mouseButtons_;
+    event.doubleClick = down && button.clicks >= 2;
+    PushInput(event);
+}
+
+void SdlHost::HandleMouseMotion(const SDL_MouseMotionEvent& motion) {
+    InputEvent event;
+    event.type = InputEvent::Type::MouseMove;
+    event.buttons = mouseButtons_;
+    if (PlaceMouse(event, motion.x, motion.y, mouseButtons_ != 0)) PushInput(event);
+}
+
+// ---- time
+
+std::uint64_t SdlHost::NextWakeMicros(std::uint64_t until) const {
+    const std::uint64_t nowMs = ElapsedMicros() / 1000;
+    std::uint64_t wake = until;
+    // A change made just after the last present waits for the next frame.
+    if (nowMs < nextPresentMs_) wake = std::min(wake, nextPresentMs_ * 1000);
+    if (Mode() == VideoMode::Text) wake = std::min(wake, (nowMs / kBlinkMs + 1) * kBlinkMs * 1000);
+    return wake;
+}
+
+void SdlHost::SleepUntil(std::uint64_t micros) {
+    const std::uint64_t pushesBefore = pushes_;
+    for (;;) {
+        Pump();
+        if (pushes_ != pushesBefore) return;
+        const std::uint64_t now = ElapsedMicros();
+        if (now >= micros) return;
+        const std::uint64_t waitMicros = NextWakeMicros(micros) - now;
+        SDL_WaitEventTimeout(nullptr, static_cast<int>(std::max<std::uint64_t>((waitMicros + 999) / 1000, 1)));
+    }
+}
+
+// ---- presenting
+
+void SdlHost::PresentIfDue() {
+    const std::uint64_t nowMs = ElapsedMicros() / 1000;
+    if (nowMs < nextPresentMs_) return;
+    const bool blinkOn = (nowMs / kBlinkMs) % 2 == 0;
+    if (shownValid_ && !ChangedSinceShown(blinkOn)) return;
+    Draw(blinkOn);
+    SDL_RenderPresent(renderer_);
+    Remember(blinkOn);
+    nextPresentMs_ = nowMs + kFrameMs;
+}
+
+void SdlHost::PresentNow() {
+    const bool blinkOn = (ElapsedMicros() / 1000 / kBlinkMs) % 2 == 0;
+    Draw(blinkOn);
+    SDL_RenderPresent(renderer_);
+    Remember(blinkOn);
+}
+
+bool SdlHost::ChangedSinceShown(bool blinkOn) {
+    if (Mode() != shownMode_) return true;
+    if (Mode() == VideoMode::Text) return blinkOn != shownBlinkOn_ || !SameText(Screen(), shownText_);
+    const FrameBuffer& frame = Frame();
+    return frame.palette != shownPalette_ || frame.Pixels() != shownPixels_;
+}
+
+void SdlHost::Remember(bool blinkOn) {
+    shownValid_ = true;
+    shownMode_ = Mode();
+    shownBlinkOn_ = blinkOn;
+    if (Mode() == VideoMode::Text) {
+        shownText_ = Screen();
+    } else {
+        shownPixels_ = Frame().Pixels();
+        shownPalette_ = Frame().palette;
+    }
+}
+
+void SdlHost::Draw(bool blinkOn) {
+    SDL_Texture* texture = nullptr;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (Mode() == VideoMode::Text) {
+        RenderTextScreen(Screen(), font_, blinkOn, textImage_);
+        texture = textTexture_;
+        if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
+            for (int y = 0; y < textImage_.height; ++y) {
+                auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + y * pitch);
+                const Rgb* source = &textImage_.pixels[static_cast<std::size_t>(y * textImage_.width)];
+                for (int x = 0; x < textImage_.width; ++x) row[x] = Argb(source[x]);
+            }
+            SDL_UnlockTexture(texture);
+        }
+    } else {
+        const FrameBuffer& frame = Frame();
+        if (!graphicsTexture_ || graphicsTextureWidth_ != frame.Width() || graphicsTextureHeight_ != frame.Height()) {
+            if (graphicsTexture_) SDL_DestroyTexture(graphicsTexture_);
+            graphicsTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                                 frame.Width(), frame.Height());
+            graphicsTextureWidth_ = frame.Width();
+            graphicsTextureHeight_ = frame.Height();
+        }
+        texture = graphicsTexture_;
+        std::array<Uint32, 16> colours{};
+        for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = Argb(frame.palette[i]);
+        if (texture && SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
+            const std::uint8_t* source = frame.Pixels().data();
+            for (int y = 0; y < frame.Height(); ++y) {
+                auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + y * pitch);
+                for (int x = 0; x < frame.Width(); ++x) row[x] = colours[*source++ & 0x0F];
+            }
+            SDL_UnlockTexture(texture);
+        }
+    }
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    const PixelRect screen = ScreenLayout(width, height).Screen();
+    const SDL_Rect target{screen.x, screen.y, screen.width, screen.height};
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (texture) SDL_RenderCopy(renderer_, texture, nullptr, &target);
+}
+
+RgbImage SdlHost::ReadWindow() {
+    const bool blinkOn = (ElapsedMicros() / 1000 / kBlinkMs) % 2 == 0;
+    Draw(blinkOn);
+    RgbImage image;
+    SDL_GetRendererOutputSize(renderer_, &image.width, &image.height);
+    std::vector<Uint32> argb(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(), image.width * 4) != 0) {
+        image = {};
+    } else {
+        image.pixels.reserve(argb.size());
+        for (Uint32 pixel : argb)
+            image.pixels.push_back({static_cast<std::uint8_t>(pixel >> 16), static_cast<std::uint8_t>(pixel >> 8),
+                                    static_cast<std::uint8_t>(pixel)});
+    }
+    SDL_RenderPresent(renderer_);
+    Remember(blinkOn);
+    return image;
+}
+
+}  // namespace platform

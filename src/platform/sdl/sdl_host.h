@@ -1,0 +1,83 @@
+#pragma once
+// The real machine: one SDL window showing the text or the graphics screen, the keyboard
+// and mouse as the BIOS and the mouse driver gave them, the speaker, and real time. The
+// window is presented from inside the platform calls, so the program never presents.
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/png.h"
+#include "platform/sdl/tone.h"
+#include "platform/textrender.h"
+
+namespace platform {
+
+class SdlHost final : public Host {
+public:
+    // Opens the window; nullptr with a one-line `error` when there is no display or no font.
+    static std::unique_ptr<SdlHost> Create(std::string* error);
+    ~SdlHost() override;
+
+    void Sound(std::uint16_t hz) override { tone_.Play(hz); }
+    void NoSound() override { tone_.Play(0); }
+
+    // Draws what the screen shows now, whether changed or not (benchmarks, tests).
+    void PresentNow();
+    // The window's pixels as last drawn and presented now (screenshots, smoke tests).
+    RgbImage ReadWindow();
+    SDL_Window* Window() const { return window_; }
+
+protected:
+    std::uint64_t ClockMicros() override;
+    void SleepUntil(std::uint64_t micros) override;
+    void Pump() override;
+
+private:
+    SdlHost(SDL_Window* window, SDL_Renderer* renderer, ConsoleFont font);
+
+    void Handle(const SDL_Event& event);
+    void HandleMouseButton(const SDL_MouseButtonEvent& button, bool down);
+    void HandleMouseMotion(const SDL_MouseMotionEvent& motion);
+    void HandleMouseWheel();
+    // A mouse event at a window pixel; false when it lies outside the emulated screen.
+    bool PlaceMouse(InputEvent& event, int windowX, int windowY, bool clampToScreen);
+    void PushInput(const InputEvent& event);
+
+    void PresentIfDue();
+    bool ChangedSinceShown(bool blinkOn);
+    void Draw(bool blinkOn);
+    void Remember(bool blinkOn);
+    std::uint64_t NextWakeMicros(std::uint64_t until) const;
+    std::uint64_t ElapsedMicros() const;
+
+    SDL_Window* window_;
+    SDL_Renderer* renderer_;
+    SDL_Texture* textTexture_ = nullptr;
+    SDL_Texture* graphicsTexture_ = nullptr;
+    int graphicsTextureWidth_ = 0, graphicsTextureHeight_ = 0;
+    ConsoleFont font_;
+    RgbImage textImage_;
+    SquareTone tone_;
+    std::uint64_t startNanos_ = 0;
+
+    // Input state.
+    std::uint8_t mouseButtons_ = 0;
+    std::uint64_t pushes_ = 0;
+    bool keyGaveCode_ = false;  // the text of a key already delivered as a code is not typed again
+
+    // What the window shows, to present only when something changed.
+    bool shownValid_ = false;
+    VideoMode shownMode_ = VideoMode::Text;
+    bool shownBlinkOn_ = true;
+    TextScreen shownText_;
+    std::vector<std::uint8_t> shownPixels_;
+    std::array<Rgb, 16> shownPalette_{};
+    std::uint64_t nextPresentMs_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,44 @@
+#include "platform/sdl/screen_layout.h"
+
+#include <gtest/gtest.h>
+
+namespace platform {
+namespace {
+
+TEST(ScreenLayout, KeepsFourByThreeCentredInAnyWindow) {
+    const struct {
+        int width, height;
+        PixelRect screen;
+    } cases[] = {
+        {1280, 960, {0, 0, 1280, 960}},
+        {1000, 600, {100, 0, 800, 600}},   // wide: bars left and right
+        {640, 1000, {0, 260, 640, 480}},   // tall: bars above and below
+        {641, 480, {0, 0, 640, 480}},      // an odd pixel stays black
+        {0, 0, {0, 0, 1, 1}},              // a minimised window divides by nothing
+    };
+    for (const auto& c : cases) EXPECT_EQ(ScreenLayout(c.width, c.height).Screen(), c.screen) << c.width << "x" << c.height;
+}
+
+TEST(ScreenLayout, MapsWindowPixelsToImagePixels) {
+    const ScreenLayout layout(1000, 600);  // screen at x 100..899, y 0..599
+    const struct {
+        int x, y, imageWidth, imageHeight;
+        std::optional<ImagePoint> point;
+    } cases[] = {
+        {100, 0, 640, 400, ImagePoint{0, 0}},
+        {899, 599, 640, 400, ImagePoint{639, 399}},
+        // Text rows come from the 640x400 picture: window y 300 is line 200, row 12.
+        {500, 300, 640, 400, ImagePoint{320, 200}},
+        {500, 300, 640, 480, ImagePoint{320, 240}},
+        {99, 300, 640, 400, std::nullopt},    // left bar
+        {900, 300, 640, 400, std::nullopt},   // right bar
+        {500, -1, 640, 400, std::nullopt},
+        {500, 600, 640, 400, std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(layout.ToImage(c.x, c.y, c.imageWidth, c.imageHeight), c.point) << c.x << "," << c.y;
+    EXPECT_EQ(layout.ToImageClamped(20, -50, 640, 400), (ImagePoint{0, 0}));
+    EXPECT_EQ(layout.ToImageClamped(990, 700, 640, 400), (ImagePoint{639, 399}));
+}
+
+}  // namespace
+}  // namespace platform
