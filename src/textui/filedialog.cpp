@@ -184,8 +184,9 @@ TFileDialog::TFileDialog(std::string_view aWildCard, std::string_view aTitle, st
     }
     Insert(std::make_unique<TFileInfoPane>(TRect(1, 16, 48, 18), *this));
 
+    // The name line is selected first, so the listing does not overwrite the wildcard.
     fileName->Select();
-    if (!(aOptions & fdNoLoadDir)) ReadDirectory();
+    ReadDirectory();
 }
 
 std::string TFileDialog::GetFileName() const {

@@ -16,8 +16,7 @@ inline constexpr std::uint16_t cmFileOpen = 800, cmFileReplace = 801, cmFileClea
 
 // Which buttons the dialog has; Cancel is always there.
 inline constexpr std::uint16_t fdOKButton = 0x0001, fdOpenButton = 0x0002, fdReplaceButton = 0x0004,
-                               fdClearButton = 0x0008, fdHelpButton = 0x0010,
-                               fdNoLoadDir = 0x0100;  // leave the list empty until ReadDirectory
+                               fdClearButton = 0x0008, fdHelpButton = 0x0010;
 
 // The dialog's own captions, for a program that speaks another language.
 struct TFileDialogCaptions {
@@ -40,8 +39,6 @@ public:
     // The full DOS path of the name line, relative to the listed directory, with a
     // missing name or extension taken from the wildcard.
     std::string GetFileName() const;
-    // Lists `directory` with `wildCard` again.
-    void ReadDirectory();
     // cmFileOpen, cmFileReplace and cmFileClear end the dialog.
     void HandleEvent(TEvent& event) override;
     // Applies a wildcard or directory (and stays open), or checks the file name.
@@ -53,6 +50,7 @@ public:
     std::string directory;  // "C:\DRONVIK\TABELA\"
 
 private:
+    void ReadDirectory();
     bool CheckDirectory(std::string_view dir);
     void ChangeTo(std::string dir);
 };

@@ -55,7 +55,8 @@ protected:
 
     // The text of a screen row at a pause, between two dialog columns.
     std::string DialogText(std::size_t pause, int dialogRow, int fromColumn, int toColumn) const {
-        return PauseRow(pause, dialogY + dialogRow).substr(dialogX + fromColumn, toColumn - fromColumn);
+        return PauseRow(pause, dialogY + dialogRow)
+            .substr(static_cast<std::size_t>(dialogX + fromColumn), static_cast<std::size_t>(toColumn - fromColumn));
     }
 
     static void SetWriteTime(const fs::path& file, std::chrono::sys_seconds when) {
@@ -127,6 +128,14 @@ TEST_F(FileDialogTest, AcceptRules) {
             EXPECT_TRUE(dialog->fileList->GetState(sfSelected));
         }
     }
+}
+
+TEST_F(FileDialogTest, PressingAButtonRecordsTheNameInTheDialogsHistory) {
+    auto dialog = MakeDialog();
+    Type("PROBA");
+    Keys({kbEnter});
+    Run(*dialog);
+    EXPECT_EQ(HistoryStr(100, 0), "PROBA");
 }
 
 TEST_F(FileDialogTest, NewWildcardRereadsTheList) {
