@@ -97,17 +97,18 @@ TEST_F(FileDialogTest, AcceptRules) {
     const std::string tables = "C:\\DRONVIK\\TABELA\\";
     const AcceptCase cases[] = {
         {"PROBA.DAT", cmFileOpen, tables + "PROBA.DAT", "", ""},
-        {"proba.dat", cmFileOpen, tables + "PROBA.DAT", "", ""},
-        {"NOVA", cmFileOpen, tables + "NOVA.DAT", "", ""},
+        {"proba.dat", cmFileOpen, tables + "proba.dat", "", ""},
+        {"NOVA", cmFileOpen, tables + "NOVA.dat", "", ""},
         {"NOVA.", cmFileOpen, tables + "NOVA.", "", ""},
-        {"sub\\k1", cmFileOpen, tables + "SUB\\K1.DAT", "", ""},
+        {"sub\\k1", cmFileOpen, tables + "sub\\k1.dat", "", ""},
+        {"K2.*", cmCancel, "", tables, "K2.*"},
         {"C:\\DRONVIK\\X.DAT", cmFileOpen, "C:\\DRONVIK\\X.DAT", "", ""},
         {"  PROBA.DAT  ", cmFileOpen, tables + "PROBA.DAT", "", ""},
         {"DOLGOIME12.DAT", cmFileOpen, tables + "DOLGOIME12.DAT", "", ""},
         {"*.TXT", cmCancel, "", tables, "*.TXT"},
         {"SUB\\*.BAK", cmCancel, "", tables + "SUB\\", "*.BAK"},
         {"SUB", cmCancel, "", tables + "SUB\\", "*.dat"},
-        {"arhiv\\", cmCancel, "", tables + "ARHIV\\", "*.dat"},
+        {"arhiv\\", cmCancel, "", tables + "arhiv\\", "*.dat"},
         {"..", cmCancel, "", "C:\\DRONVIK\\", "*.dat"},
         {"\\", cmCancel, "", "C:\\", "*.dat"},
         {"", cmCancel, "", tables, "*.dat"},
@@ -257,7 +258,7 @@ TEST_F(FileDialogTest, InfoPaneShowsDirectoryAndFocusedEntry) {
     Keys({kbCtrlPgDn, kbUp});
     Run(*dialog);
     // The pane is 47 cells wide; name 12, size 9, date and time, one blank between.
-    EXPECT_EQ(DialogText(0, 16, 1, 48), Pad(" C:\\DRONVIK\\TABELA\\*.DAT", 47));
+    EXPECT_EQ(DialogText(0, 16, 1, 48), Pad(" C:\\DRONVIK\\TABELA\\*.dat", 47));
     const char* rows[] = {
         " ALPHA.DAT    4         Dec 22, 2026  09:05pm",
         " B.DAT        4         Jan 03, 2024  12:07am",
@@ -323,7 +324,7 @@ TEST_F(FileDialogTest, LayoutAndCaptions) {
         EXPECT_NE(DialogText(0, button.row, 35, 46).find(button.caption), std::string::npos);
     }
     EXPECT_EQ(DialogText(0, 15, 35, 46).find_first_not_of(' '), std::string::npos);  // no fifth button
-    EXPECT_EQ(DialogText(0, 16, 1, 26), Pad(" C:\\DRONVIK\\TABELA\\*.DAT", 25));
+    EXPECT_EQ(DialogText(0, 16, 1, 26), Pad(" C:\\DRONVIK\\TABELA\\*.dat", 25));
     EXPECT_EQ(DialogText(0, 17, 1, 11), " ALPHA.DAT");
 }
 
