@@ -220,6 +220,7 @@ void TProgram::InitScreen() {
 }
 
 void TProgram::InitEvents() {
+    pendingEvent = TEvent{};
     mouseButtons = 0;
     autoDueMs = 0;
     lastDownMs = 0;

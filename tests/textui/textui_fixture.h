@@ -80,6 +80,11 @@ protected:
     void RunProgram() {
         QuitAfterInput();
         program_->Run();
+        DrainInput();
+    }
+    // Drops what a run left unread (such as the closing Quit).
+    void DrainInput() {
+        while (host().PollEvent()) {}
     }
 
     const platform::Cell& CellAt(int column, int row) { return host().Screen().At(column, row); }
