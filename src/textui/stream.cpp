@@ -116,6 +116,48 @@ int TDosStream::WriteFile(const void* buffer, std::size_t count) {
     return file_.Write(buffer, count) ? 0 : file_.LastError();
 }
 
+void TMemoryStream::Read(void* buffer, std::size_t count) {
+    if (status == stOk && count > bytes_.size() - position_) Error(stReadError, 0);
+    if (status != stOk) {
+        if (count > 0) std::memset(buffer, 0, count);
+        return;
+    }
+    if (count > 0) std::memcpy(buffer, bytes_.data() + position_, count);
+    position_ += count;
+}
+
+void TMemoryStream::Write(const void* buffer, std::size_t count) {
+    if (status != stOk || count == 0) return;
+    if (position_ + count > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+        Error(stWriteError, 0);
+        return;
+    }
+    if (position_ + count > bytes_.size()) bytes_.resize(position_ + count);
+    std::memcpy(bytes_.data() + position_, buffer, count);
+    position_ += count;
+}
+
+void TMemoryStream::Seek(std::int32_t position) {
+    if (status != stOk) return;
+    // Memory cannot hold a gap the way a file does.
+    if (position < 0 || static_cast<std::size_t>(position) > bytes_.size())
+        Error(stError, 0);
+    else
+        position_ = static_cast<std::size_t>(position);
+}
+
+std::int32_t TMemoryStream::GetPos() {
+    return status == stOk ? static_cast<std::int32_t>(position_) : -1;
+}
+
+std::int32_t TMemoryStream::GetSize() {
+    return status == stOk ? static_cast<std::int32_t>(bytes_.size()) : -1;
+}
+
+void TMemoryStream::Truncate() {
+    if (status == stOk) bytes_.resize(position_);
+}
+
 TFaultyDosStream::TFaultyDosStream(std::string_view fileName, std::uint16_t mode, FaultPlan plan)
     : TDosStream(fileName, mode), plan_(plan) {}
 

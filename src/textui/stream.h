@@ -4,7 +4,9 @@
 // the status says it failed.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/file.h"
 
@@ -64,6 +66,25 @@ protected:
 
 private:
     platform::DosFile file_;
+};
+
+// A stream over bytes in memory, with the same rules; it grows as it is written.
+class TMemoryStream : public TStream {
+public:
+    TMemoryStream() = default;
+    explicit TMemoryStream(std::string bytes) : bytes_(std::move(bytes)) {}
+
+    void Read(void* buffer, std::size_t count) override;
+    void Write(const void* buffer, std::size_t count) override;
+    void Seek(std::int32_t position) override;
+    std::int32_t GetPos() override;
+    std::int32_t GetSize() override;
+    void Truncate() override;
+    const std::string& Bytes() const { return bytes_; }
+
+private:
+    std::string bytes_;
+    std::size_t position_ = 0;
 };
 
 // Which file access of a stream fails: reads and writes counted together from 1.
