@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "platform/dos.h"
@@ -204,6 +205,17 @@ std::string TFileDialog::GetFileName() const {
     }
     return platform::dos::FExpand(parts.dir + parts.name + parts.ext);
 }
+
+std::size_t TFileDialog::DataSize() { return maxFileNameLength + 1; }
+
+void TFileDialog::GetData(void* record) {
+    const std::string name = GetFileName().substr(0, maxFileNameLength);
+    auto* out = static_cast<char*>(record);
+    std::memcpy(out, name.data(), name.size());
+    out[name.size()] = '\0';
+}
+
+void TFileDialog::SetData(const void* record) { fileName->SetData(record); }
 
 void TFileDialog::ReadDirectory() { fileList->ReadDirectory(directory, wildCard); }
 

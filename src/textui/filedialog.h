@@ -39,6 +39,11 @@ public:
     // The full DOS path of the name line, relative to the listed directory, with a
     // missing name or extension taken from the wildcard.
     std::string GetFileName() const;
+    // The record is a NUL-terminated name of at most 79 bytes: in, the name line's text;
+    // out, GetFileName.
+    std::size_t DataSize() override;
+    void GetData(void* record) override;
+    void SetData(const void* record) override;
     // cmFileOpen, cmFileReplace and cmFileClear end the dialog.
     void HandleEvent(TEvent& event) override;
     // Applies a wildcard or directory (and stays open), or checks the file name.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace textui {
 namespace {
@@ -145,7 +146,31 @@ void TInputLine::InsertChar(char c) {
     if (Length() < maxLen) data.insert(static_cast<std::size_t>(curPos++), 1, c);
 }
 
-void TInputLine::ExtendSelection(int oldPos) {
+void TInputLine::DeleteSelectionOr(int position) {
+    if (selStart == selEnd && position >= 0 && position < Length()) {
+        selStart = position;
+        selEnd = position + 1;
+    }
+    DeleteSelection();
+}
+
+std::optional<int> TInputLine::MovementTarget(KeyCode code) const {
+    switch (code) {
+        case platform::kbLeft: return std::max(curPos - 1, 0);
+        case platform::kbRight: return std::min(curPos + 1, Length());
+        case platform::kbHome: return 0;
+        case platform::kbEnd: return Length();
+        default: return std::nullopt;
+    }
+}
+
+void TInputLine::MoveCursor(int target, bool extendSelection) {
+    const int oldPos = curPos;
+    curPos = target;
+    if (!extendSelection) {
+        selStart = selEnd = 0;
+        return;
+    }
     // A fresh Shift+movement starts the selection at the old cursor; a running one keeps
     // the end the cursor is not at.
     const int anchor = selStart == selEnd ? oldPos : oldPos == selStart ? selEnd : selStart;
@@ -154,38 +179,14 @@ void TInputLine::ExtendSelection(int oldPos) {
 }
 
 bool TInputLine::HandleKey(const KeyDownEvent& key) {
-    const int oldPos = curPos;
-    bool movement = true;
-    switch (CtrlToArrow(key.keyCode)) {
-        case platform::kbLeft: curPos = std::max(curPos - 1, 0); break;
-        case platform::kbRight: curPos = std::min(curPos + 1, Length()); break;
-        case platform::kbHome: curPos = 0; break;
-        case platform::kbEnd: curPos = Length(); break;
-        default: movement = false;
-    }
-    if (movement) {
-        if (IsShifted(key)) {
-            ExtendSelection(oldPos);
-        } else {
-            selStart = selEnd = 0;
-        }
+    const KeyCode code = CtrlToArrow(key.keyCode);
+    if (const std::optional<int> target = MovementTarget(code)) {
+        MoveCursor(*target, IsShifted(key));
         return true;
     }
-    switch (CtrlToArrow(key.keyCode)) {
-        case platform::kbBack:
-            if (selStart == selEnd && curPos > 0) {
-                selStart = curPos - 1;
-                selEnd = curPos;
-            }
-            DeleteSelection();
-            return true;
-        case platform::kbDel:
-            if (selStart == selEnd && curPos < Length()) {
-                selStart = curPos;
-                selEnd = curPos + 1;
-            }
-            DeleteSelection();
-            return true;
+    switch (code) {
+        case platform::kbBack: DeleteSelectionOr(curPos - 1); return true;
+        case platform::kbDel: DeleteSelectionOr(curPos); return true;
         case platform::kbIns:
             if (GetState(sfCursorIns))
                 NormalCursor();

@@ -2,6 +2,7 @@
 // A one-line text editor of at most `maxLen` CP852 bytes: cursor, scrolling with arrows
 // at the ends, a selection, insert or overwrite (Ins), WordStar keys; receiving focus
 // selects the whole text, so typing replaces it.
+#include <optional>
 #include <string>
 
 #include "textui/views.h"
@@ -39,8 +40,11 @@ private:
     // True when the key was an editing key.
     bool HandleKey(const KeyDownEvent& key);
     void DeleteSelection();
+    // Deletes the selection, or else the byte at `position` if there is one.
+    void DeleteSelectionOr(int position);
     void InsertChar(char c);
-    void ExtendSelection(int oldPos);
+    std::optional<int> MovementTarget(KeyCode code) const;
+    void MoveCursor(int target, bool extendSelection);
     void ScrollToCursor();
 };
 

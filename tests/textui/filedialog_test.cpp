@@ -139,6 +139,14 @@ TEST_F(FileDialogTest, PressingAButtonRecordsTheNameInTheDialogsHistory) {
     EXPECT_EQ(HistoryStr(100, 0), "PROBA");
 }
 
+TEST_F(FileDialogTest, DataRecordGivesTheFullName) {
+    char name[80] = "*.dat";
+    Type("PROBA");
+    Keys({kbEnter});
+    EXPECT_EQ(TProgram::application->ExecuteDialog(MakeDialog(), name), cmFileOpen);
+    EXPECT_STREQ(name, "C:\\DRONVIK\\TABELA\\PROBA.dat");
+}
+
 TEST_F(FileDialogTest, NewWildcardRereadsTheList) {
     auto dialog = MakeDialog();
     Type("*.TXT");
