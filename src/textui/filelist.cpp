@@ -77,7 +77,7 @@ void TFileList::Draw() {
     TListViewer::Draw();
     // The cursor stands after the letters typed so far.
     const int shown = focused - topItem;
-    if (shown >= 0 && shown < size.y * numCols)
+    if (size.y > 0 && shown >= 0 && shown < size.y * numCols)
         SetCursor(shown / size.y * ColumnWidth() + 1 + static_cast<int>(search_.size()), shown % size.y);
 }
 

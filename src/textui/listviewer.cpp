@@ -59,11 +59,12 @@ void TListViewer::Draw() {
             }
             buffer.MoveChar(curCol, ' ', color, colWidth);
             if (item < range) {
+                // The text sits between a leading blank and the divider.
                 const std::string text = GetText(item);
                 if (static_cast<std::size_t>(indent) < text.size())
                     buffer.MoveStr(curCol + 1,
                                    std::string_view(text).substr(static_cast<std::size_t>(indent),
-                                                                 static_cast<std::size_t>(colWidth)),
+                                                                 static_cast<std::size_t>(colWidth - 2)),
                                    color);
             }
             buffer.MoveChar(curCol + colWidth - 1, columnDivider, dividerColor, 1);
@@ -75,11 +76,12 @@ void TListViewer::Draw() {
 void TListViewer::FocusItem(int item) {
     focused = item;
     if (vScrollBar) vScrollBar->SetValue(item);
-    const int page = size.y * numCols;
+    const int rows = std::max(size.y, 1);
+    const int page = rows * numCols;
     if (item < topItem) {
-        topItem = numCols == 1 ? item : item - item % size.y;
+        topItem = numCols == 1 ? item : item - item % rows;
     } else if (item >= topItem + page) {
-        topItem = numCols == 1 ? item - size.y + 1 : item - item % size.y - size.y * (numCols - 1);
+        topItem = numCols == 1 ? item - rows + 1 : item - item % rows - rows * (numCols - 1);
     }
     topItem = std::max(topItem, 0);
 }
