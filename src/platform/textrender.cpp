@@ -40,6 +40,7 @@ std::uint32_t ReadLe32(const std::string& bytes, std::size_t at) {
 
 // A parsed PSF file: the glyph bitmaps and which glyph shows which character.
 struct PsfFont {
+    std::string bytes;
     int height = 0;
     std::size_t bytesPerRow = 1;
     std::size_t glyphCount = 0;
@@ -107,8 +108,10 @@ void ReadPsf2Table(const std::string& bytes, std::size_t at, PsfFont& font) {
     }
 }
 
-std::optional<PsfFont> ParsePsf(const std::string& bytes, std::string& error) {
+std::optional<PsfFont> ParsePsf(std::string fileBytes, std::string& error) {
     PsfFont font;
+    font.bytes = std::move(fileBytes);
+    const std::string& bytes = font.bytes;
     std::size_t tableAt = 0;
     bool hasTable = false;
     if (bytes.size() >= 4 && static_cast<std::uint8_t>(bytes[0]) == 0x36 && static_cast<std::uint8_t>(bytes[1]) == 0x04) {
@@ -218,12 +221,22 @@ std::optional<std::size_t> FindGlyph(const PsfFont& font, char32_t c) {
 
 using GlyphRows = std::vector<std::uint8_t>;
 
-GlyphRows FontRows(const std::string& bytes, const PsfFont& font, std::size_t glyph) {
-    GlyphRows rows(static_cast<std::size_t>(font.height));
+// A glyph of the font stretched to `height` rows (a companion 8-line glyph doubled in a
+// 16-line cell).
+GlyphRows FontRows(const PsfFont& font, std::size_t glyph, int height) {
+    GlyphRows rows(static_cast<std::size_t>(height));
     const std::size_t source = font.glyphOffset + glyph * font.glyphBytes;
-    for (std::size_t row = 0; row < rows.size(); ++row)
-        rows[row] = static_cast<std::uint8_t>(bytes[source + row * font.bytesPerRow]);
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        const std::size_t fontRow = row * static_cast<std::size_t>(font.height) / rows.size();
+        rows[row] = static_cast<std::uint8_t>(font.bytes[source + fontRow * font.bytesPerRow]);
+    }
     return rows;
+}
+
+std::optional<std::size_t> TrueGlyph(const PsfFont& font, char32_t c) {
+    const auto found = font.glyphOf.find(c);
+    if (found == font.glyphOf.end() || font.approximated.contains(c)) return std::nullopt;
+    return found->second;
 }
 
 // Where the font draws its single box lines, so that drawn double lines sit beside them.
@@ -233,15 +246,15 @@ struct LineGeometry {
     int thickness = 2;    // pixels across │
 };
 
-LineGeometry MeasureLines(const std::string& bytes, const PsfFont& font) {
+LineGeometry MeasureLines(const PsfFont& font) {
     LineGeometry lines;
     lines.row = font.height / 2 - 1;
     if (auto horizontal = font.glyphOf.find(U'─'); horizontal != font.glyphOf.end()) {
-        const GlyphRows rows = FontRows(bytes, font, horizontal->second);
+        const GlyphRows rows = FontRows(font, horizontal->second, font.height);
         if (auto full = std::find(rows.begin(), rows.end(), 0xFF); full != rows.end()) lines.row = static_cast<int>(full - rows.begin());
     }
     if (auto vertical = font.glyphOf.find(U'│'); vertical != font.glyphOf.end()) {
-        const std::uint8_t bits = FontRows(bytes, font, vertical->second)[0];
+        const std::uint8_t bits = FontRows(font, vertical->second, font.height)[0];
         int first = 0;
         while (first < 8 && !(bits & (0x80 >> first))) ++first;
         int last = first;
@@ -369,14 +382,25 @@ std::optional<GlyphRows> DrawnGlyph(char32_t c, int height, const LineGeometry& 
     }
 }
 
-// What a byte shows: the font's own glyph, else one drawn by rule, else a look-alike.
-std::optional<GlyphRows> GlyphFor(char32_t c, const std::string& bytes, const PsfFont& font, const LineGeometry& lines) {
-    const auto exact = font.glyphOf.find(c);
-    if (exact != font.glyphOf.end() && !font.approximated.contains(c)) return FontRows(bytes, font, exact->second);
+// What a byte shows: the font's own glyph, else one drawn by rule, else the companion
+// font's, else the font's approximation or a look-alike.
+std::optional<GlyphRows> GlyphFor(char32_t c, const PsfFont& font, const PsfFont* companion, const LineGeometry& lines) {
+    if (auto glyph = TrueGlyph(font, c)) return FontRows(font, *glyph, font.height);
     if (auto drawn = DrawnGlyph(c, font.height, lines)) return drawn;
-    if (exact != font.glyphOf.end()) return FontRows(bytes, font, exact->second);
-    if (auto similar = FindGlyph(font, c)) return FontRows(bytes, font, *similar);
+    if (companion) {
+        if (auto glyph = TrueGlyph(*companion, c)) return FontRows(*companion, *glyph, font.height);
+    }
+    if (auto similar = FindGlyph(font, c)) return FontRows(font, *similar, font.height);
     return std::nullopt;
+}
+
+std::optional<PsfFont> ReadPsf(const std::filesystem::path& file, std::string& error) {
+    auto bytes = ReadMaybeGzip(file);
+    if (!bytes) {
+        error = "cannot read the file";
+        return std::nullopt;
+    }
+    return ParsePsf(std::move(*bytes), error);
 }
 
 }  // namespace
@@ -386,22 +410,25 @@ std::optional<ConsoleFont> ConsoleFont::Load(const std::filesystem::path& file, 
         if (error) *error = "cannot use the font " + file.string() + ": " + why;
         return std::nullopt;
     };
-    const auto bytes = ReadMaybeGzip(file);
-    if (!bytes) return fail("cannot read the file");
     std::string why;
-    const auto psf = ParsePsf(*bytes, why);
+    const auto psf = ReadPsf(file, why);
     if (!psf) return fail(why);
+    // The Latin-2 fonts lack most PC symbols (card suits, faces, notes); the 8-line
+    // Unicode font has them in the VGA style.
+    const std::filesystem::path companionFile = DefaultFile(8);
+    std::optional<PsfFont> companion;
+    if (companionFile != file) companion = ReadPsf(companionFile, why);
 
     ConsoleFont font;
     font.height_ = psf->height;
     const auto height = static_cast<std::size_t>(psf->height);
     font.glyphs_.assign(256 * height, 0);
-    const LineGeometry lines = MeasureLines(*bytes, *psf);
+    const LineGeometry lines = MeasureLines(*psf);
     for (int byte = 0; byte < 256; ++byte) {
         const auto code = static_cast<std::uint8_t>(byte);
         // Byte 0 and the space are blank on the adapter whatever the font holds there.
         if (code == 0 || code == ' ') continue;
-        if (auto rows = GlyphFor(Cp852GlyphToUnicode(code), *bytes, *psf, lines))
+        if (auto rows = GlyphFor(Cp852GlyphToUnicode(code), *psf, companion ? &*companion : nullptr, lines))
             std::copy(rows->begin(), rows->end(), font.glyphs_.begin() + static_cast<std::ptrdiff_t>(code * height));
     }
     return font;

@@ -1,0 +1,231 @@
+// The real window under a display (Xvfb in CTest): what it shows and what it delivers.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "platform/cp852.h"
+#include "platform/sdl/screen_layout.h"
+#include "platform/sdl/sdl_host.h"
+
+namespace platform {
+namespace {
+
+class Window : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display";
+        std::string error;
+        host_ = SdlHost::Create(&error);
+        ASSERT_TRUE(host_) << error;
+        SetHost(host_.get());
+        SetWindowSize(1280, 960);
+    }
+    void TearDown() override { SetHost(nullptr); }
+
+    void SetWindowSize(int width, int height) {
+        SDL_SetWindowSize(host_->Window(), width, height);
+        for (int tries = 0; tries < 100; ++tries) {
+            int w = 0, h = 0;
+            SDL_GetWindowSize(host_->Window(), &w, &h);
+            if (w == width && h == height) break;
+            host_->Delay(10);
+        }
+        host_->Delay(20);
+    }
+
+    // The colour at the middle of a text cell or a graphics pixel block, in the window.
+    Rgb AtImagePoint(const RgbImage& shot, double imageX, double imageY, int imageWidth, int imageHeight) const {
+        const PixelRect screen = ScreenLayout(shot.width, shot.height).Screen();
+        const int x = screen.x + static_cast<int>(imageX * screen.width / imageWidth);
+        const int y = screen.y + static_cast<int>(imageY * screen.height / imageHeight);
+        return shot.pixels[static_cast<std::size_t>(y * shot.width + x)];
+    }
+    Rgb AtCell(const RgbImage& shot, int column, int row) const { return AtImagePoint(shot, column * 8 + 4, row * 16 + 8, 640, 400); }
+
+    void Save(const RgbImage& shot, const std::string& name) {
+        const std::string path = std::string(DRONVIK_SHOT_DIR) + "/" + name;
+        EXPECT_EQ(WritePng(path, shot), "") << path;
+    }
+
+    std::vector<InputEvent> Drain() {
+        std::vector<InputEvent> events;
+        while (auto event = host_->PollEvent()) events.push_back(*event);
+        return events;
+    }
+
+    static void PushSdl(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
+    static void PushKey(SDL_Keycode key, Uint16 mod) {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.keysym.sym = key;
+        event.key.keysym.mod = mod;
+        PushSdl(event);
+    }
+    static void PushText(const char* utf8) {
+        SDL_Event event{};
+        event.type = SDL_TEXTINPUT;
+        std::strncpy(event.text.text, utf8, sizeof event.text.text - 1);
+        PushSdl(event);
+    }
+    static void PushButton(Uint32 type, int x, int y, Uint8 clicks = 1) {
+        SDL_Event event{};
+        event.type = type;
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.x = x;
+        event.button.y = y;
+        event.button.clicks = clicks;
+        PushSdl(event);
+    }
+
+    std::unique_ptr<SdlHost> host_;
+};
+
+void WriteText(TextScreen& screen, int column, int row, std::string_view text, std::uint8_t attr) {
+    for (char c : text) screen.At(column++, row) = {static_cast<std::uint8_t>(c), attr};
+}
+
+TEST_F(Window, ShowsTheTextScreenInItsColours) {
+    TextScreen& screen = host_->Screen();
+    screen.Clear({' ', 0x17});
+    for (int column = 1; column < 79; ++column) {
+        screen.At(column, 0) = {0xCD, 0x1F};
+        screen.At(column, 24) = {0xCD, 0x1F};
+    }
+    for (int row = 1; row < 24; ++row) {
+        screen.At(0, row) = {0xBA, 0x1F};
+        screen.At(79, row) = {0xBA, 0x1F};
+    }
+    screen.At(0, 0) = {0xC9, 0x1F};
+    screen.At(79, 0) = {0xBB, 0x1F};
+    screen.At(0, 24) = {0xC8, 0x1F};
+    screen.At(79, 24) = {0xBC, 0x1F};
+    WriteText(screen, 36, 12, "Dronvik"_cp, 0x1E);
+    WriteText(screen, 30, 14, " Čas ukaza: Vhod "_cp, 0x70);
+    for (int column = 2; column < 6; ++column)
+        for (int row = 3; row < 6; ++row) screen.At(column, row) = {0xDB, 0x0C};
+    WriteText(screen, 70, 20, "    ", 0x40);
+    host_->Delay(100);  // presents by itself
+    const RgbImage shot = host_->ReadWindow();
+    ASSERT_EQ(shot.width, 1280);
+    ASSERT_EQ(shot.height, 960);
+    Save(shot, "window_text.png");
+
+    EXPECT_EQ(AtCell(shot, 3, 4), kDefaultPalette[12]);   // full blocks, light red
+    EXPECT_EQ(AtCell(shot, 71, 20), kDefaultPalette[4]);  // red background
+    EXPECT_EQ(AtCell(shot, 50, 8), kDefaultPalette[1]);   // blue desktop
+    // "Dronvik" puts yellow pixels in its cells, nowhere else in row 12.
+    int yellow = 0;
+    for (int y = 12 * 960 / 25; y < 13 * 960 / 25; ++y)
+        for (int x = 0; x < shot.width; ++x) yellow += shot.pixels[static_cast<std::size_t>(y * shot.width + x)] == kDefaultPalette[14];
+    EXPECT_GT(yellow, 100);
+    EXPECT_EQ(AtCell(shot, 36, 11), kDefaultPalette[1]);
+}
+
+TEST_F(Window, LetterboxesAWideWindowAndMapsTheMouseThroughIt) {
+    SetWindowSize(1000, 600);  // the screen fills x 100..899
+    host_->Screen().Clear({' ', 0x70});
+    host_->PresentNow();
+    const RgbImage shot = host_->ReadWindow();
+    ASSERT_EQ(shot.width, 1000);
+    EXPECT_EQ(shot.pixels[static_cast<std::size_t>(300 * 1000 + 50)], kDefaultPalette[0]);
+    EXPECT_EQ(shot.pixels[static_cast<std::size_t>(300 * 1000 + 950)], kDefaultPalette[0]);
+    EXPECT_EQ(shot.pixels[static_cast<std::size_t>(300 * 1000 + 500)], kDefaultPalette[7]);
+    Drain();
+
+    PushButton(SDL_MOUSEBUTTONDOWN, 50, 300);              // in the bar: not on the screen
+    PushButton(SDL_MOUSEBUTTONDOWN, 100 + 10 * 10, 12 * 24 + 5, 2);  // cell (10,12), double click
+    PushButton(SDL_MOUSEBUTTONUP, 990, 590);               // released beside the screen
+    const auto events = Drain();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].type, InputEvent::Type::MouseDown);
+    EXPECT_EQ(events[0].column, 10);
+    EXPECT_EQ(events[0].row, 12);
+    EXPECT_EQ(events[0].buttons, kMouseLeft);
+    EXPECT_TRUE(events[0].doubleClick);
+    EXPECT_EQ(events[1].type, InputEvent::Type::MouseUp);  // kept, at the nearest edge
+    EXPECT_EQ(events[1].column, 79);
+    EXPECT_EQ(events[1].row, 24);
+    EXPECT_EQ(events[1].buttons, 0);
+}
+
+TEST_F(Window, ShowsTheFramebufferThroughItsPalette) {
+    host_->SetMode(VideoMode::Graphics);
+    FrameBuffer& frame = host_->Frame();
+    frame.Fill(1);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) {
+            frame.At(x, y) = 14;
+            frame.At(639 - x, 479 - y) = 2;
+        }
+    frame.palette[2] = {0x12, 0x34, 0x56};
+    host_->Delay(100);
+    const RgbImage shot = host_->ReadWindow();
+    Save(shot, "window_graphics.png");
+    EXPECT_EQ(AtImagePoint(shot, 50, 50, 640, 480), kDefaultPalette[14]);
+    EXPECT_EQ(AtImagePoint(shot, 589, 429, 640, 480), (Rgb{0x12, 0x34, 0x56}));
+    EXPECT_EQ(AtImagePoint(shot, 320, 240, 640, 480), kDefaultPalette[1]);
+
+    // Graphics-mode clicks give the pixel of the 640x480 screen.
+    Drain();
+    PushButton(SDL_MOUSEBUTTONDOWN, 200, 300);
+    const auto events = Drain();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].x, 100);
+    EXPECT_EQ(events[0].y, 150);
+}
+
+TEST_F(Window, EveryKeyArrivesOnceWhetherAsCodeOrAsText) {
+    Drain();
+    PushKey(SDLK_x, KMOD_LALT);
+    PushText("x");  // some systems type the letter of an Alt key too
+    PushKey(SDLK_a, KMOD_NONE);
+    PushText("a");
+    PushKey(SDLK_KP_MINUS, KMOD_NUM);
+    PushText("-");
+    PushKey(SDLK_c, KMOD_NONE);
+    PushText("č€");  // the euro sign is not in the code page
+    PushKey(SDLK_LEFT, KMOD_LSHIFT);
+    std::vector<std::pair<KeyCode, std::uint8_t>> keys;
+    for (const InputEvent& event : Drain())
+        if (event.type == InputEvent::Type::Key) keys.emplace_back(event.keyCode, event.shiftState);
+    const std::vector<std::pair<KeyCode, std::uint8_t>> expected = {
+        {kbAltX, kbAltShift},
+        {0x1E61, 0},
+        {kbGrayMinus, 0},
+        {static_cast<KeyCode>(static_cast<std::uint8_t>("č"_cp[0])), 0},
+        {kbLeft, kbLeftShift},
+    };
+    EXPECT_EQ(keys, expected);
+}
+
+TEST_F(Window, ClosingTheWindowAsksToQuit) {
+    Drain();
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    PushSdl(quit);
+    EXPECT_EQ(host_->ReadKey(), kbEsc);  // a waiting ReadKey answers Esc and leaves the Quit
+    const auto event = host_->PollEvent();
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->type, InputEvent::Type::Quit);
+}
+
+TEST_F(Window, WaitingWakesOnInputAndTheSpeakerNeverFails) {
+    host_->Sound(440);
+    std::thread typist([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        PushText("q");
+    });
+    const std::uint32_t before = host_->NowMs();
+    host_->WaitForEvent(20000);
+    typist.join();
+    host_->NoSound();
+    EXPECT_LT(host_->NowMs() - before, 10000u);
+    ASSERT_TRUE(host_->KeyPressed());
+    EXPECT_EQ(host_->ReadKey(), 0x1071);
+}
+
+}  // namespace
+}  // namespace platform
