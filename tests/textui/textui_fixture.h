@@ -57,6 +57,7 @@ protected:
         return raw;
     }
     TestProgram& program() { return *program_; }
+    void Stop() { program_.reset(); }
     textui::TDeskTop& desk() { return *textui::TProgram::deskTop; }
 
     void Key(platform::KeyCode code, std::uint8_t shift = 0) { host().PushKey(code, shift); }
