@@ -53,14 +53,16 @@ std::string WithoutWildChars(std::string_view text) {
 
 bool HasIllegalChar(std::string_view part) {
     for (char c : part)
-        if (static_cast<unsigned char>(c) < 0x20 || illegalNameChars.find(c) != std::string_view::npos) return true;
+        if (static_cast<unsigned char>(c) < 0x20 || illegalNameChars.find(c) != std::string_view::npos)
+            return true;
     return false;
 }
 
 bool ValidFileName(std::string_view path) {
     const PathParts parts = SplitPath(path);
     if (!parts.dir.empty() && !platform::dos::DirectoryExists(parts.dir)) return false;
-    const std::string_view extension = parts.ext.empty() ? std::string_view() : std::string_view(parts.ext).substr(1);
+    const std::string_view extension =
+        parts.ext.empty() ? std::string_view() : std::string_view(parts.ext).substr(1);
     return !parts.name.empty() && !HasIllegalChar(parts.name) && !HasIllegalChar(extension);
 }
 
@@ -85,8 +87,9 @@ std::string FileInfoLine(const DirEntry& entry) {
     const hh_mm_ss time{when - day};
     const int hour = static_cast<int>(time.hours().count());
     char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%s %02u, %04d  %02d:%02d%s", months[static_cast<unsigned>(date.month()) - 1],
-                  static_cast<unsigned>(date.day()), static_cast<int>(date.year()), hour % 12 == 0 ? 12 : hour % 12,
+    std::snprintf(stamp, sizeof stamp, "%s %02u, %04d  %02d:%02d%s",
+                  months[static_cast<unsigned>(date.month()) - 1], static_cast<unsigned>(date.day()),
+                  static_cast<int>(date.year()), hour % 12 == 0 ? 12 : hour % 12,
                   static_cast<int>(time.minutes().count()), hour < 12 ? "am" : "pm");
     const std::string size = entry.directory ? "Directory" : std::to_string(entry.size);
     return PadRight(entry.name, 12) + ' ' + PadRight(size, 9) + ' ' + stamp;
@@ -127,7 +130,8 @@ public:
         for (int row = 0; row < size.y; ++row) {
             TDrawBuffer buffer;
             buffer.MoveChar(0, ' ', color, size.x);
-            if (row == 0) buffer.MoveStr(1, platform::dos::FExpand(dialog_.directory + dialog_.wildCard), color);
+            if (row == 0)
+                buffer.MoveStr(1, platform::dos::FExpand(dialog_.directory + dialog_.wildCard), color);
             if (row == 1 && entry_) buffer.MoveStr(1, FileInfoLine(*entry_), color);
             WriteLine(0, row, size.x, 1, buffer);
         }
@@ -172,9 +176,14 @@ TFileDialog::TFileDialog(std::string_view aWildCard, std::string_view aTitle, st
         std::string_view caption;
         std::uint16_t command;
     };
-    const Button buttons[] = {{fdOpenButton, captions.open, cmFileOpen},    {fdOKButton, captions.ok, cmFileOpen},
-                              {fdReplaceButton, captions.replace, cmFileReplace}, {fdClearButton, captions.clear, cmFileClear},
-                              {0, captions.cancel, cmCancel},                 {fdHelpButton, captions.help, cmHelp}};
+    const Button buttons[] = {
+        {fdOpenButton, captions.open, cmFileOpen},
+        {fdOKButton, captions.ok, cmFileOpen},
+        {fdReplaceButton, captions.replace, cmFileReplace},
+        {fdClearButton, captions.clear, cmFileClear},
+        {0, captions.cancel, cmCancel},
+        {fdHelpButton, captions.help, cmHelp},
+    };
     TRect place(35, 3, 46, 5);
     std::uint8_t buttonFlags = bfDefault;  // the first button there is the default
     for (const Button& button : buttons) {
@@ -192,7 +201,8 @@ TFileDialog::TFileDialog(std::string_view aWildCard, std::string_view aTitle, st
 
 std::string TFileDialog::GetFileName() const {
     const std::string_view typed = Trim(fileName->data);
-    const std::string path = platform::dos::FExpand(IsAbsolute(typed) ? std::string(typed) : directory + std::string(typed));
+    const std::string path =
+        platform::dos::FExpand(IsAbsolute(typed) ? std::string(typed) : directory + std::string(typed));
     PathParts parts = SplitPath(path);
     if ((!parts.name.empty() && !parts.ext.empty()) || platform::dos::DirectoryExists(path)) return path;
     const PathParts wild = SplitPath(wildCard);
@@ -200,7 +210,7 @@ std::string TFileDialog::GetFileName() const {
         parts.name = wild.name;
         if (parts.ext.empty()) parts.ext = wild.ext;
     } else {
-        // "PROBA" with "*.DAT" is PROBA.DAT; a wild name keeps the wildcard's extension.
+        // "PROBA" with "*.dat" is PROBA.dat; a wild name keeps the wildcard's extension.
         parts.ext = IsWild(parts.name) ? wild.ext : WithoutWildChars(wild.ext);
     }
     return platform::dos::FExpand(parts.dir + parts.name + parts.ext);

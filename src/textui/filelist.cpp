@@ -13,8 +13,8 @@ using platform::dos::DirEntry;
 char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
 bool StartsWithNoCase(std::string_view name, std::string_view prefix) {
-    return name.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), name.begin(), [](char a, char b) { return Upper(a) == Upper(b); });
+    return name.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), name.begin(),
+                                                      [](char a, char b) { return Upper(a) == Upper(b); });
 }
 
 bool IsParent(const DirEntry& entry) { return entry.directory && entry.name == ".."; }
@@ -41,7 +41,8 @@ bool IsRoot(std::string_view directory) { return platform::dos::FExpand(director
 
 }  // namespace
 
-TFileList::TFileList(const TRect& bounds, TScrollBar* aScrollBar) : TListViewer(bounds, 2, nullptr, aScrollBar) {
+TFileList::TFileList(const TRect& bounds, TScrollBar* aScrollBar)
+    : TListViewer(bounds, 2, nullptr, aScrollBar) {
     ShowCursor();
 }
 
@@ -49,7 +50,8 @@ void TFileList::ReadDirectory(std::string_view directory, std::string_view wildC
     entries_.clear();
     search_.clear();
     for (DirEntry& entry : platform::dos::ReadDirectory(directory))
-        if (entry.directory || platform::dos::MatchesWildcard(entry.name, wildCard)) entries_.push_back(std::move(entry));
+        if (entry.directory || platform::dos::MatchesWildcard(entry.name, wildCard))
+            entries_.push_back(std::move(entry));
     if (!IsRoot(directory)) entries_.push_back(ParentEntry(directory));
     std::sort(entries_.begin(), entries_.end(), ListOrder);
     if (entries_.size() > static_cast<std::size_t>(maxFiles)) {
@@ -101,7 +103,8 @@ void TFileList::SetState(std::uint16_t aState, bool enable) {
 
 int TFileList::FindPrefix(std::string_view prefix, bool directories) const {
     for (std::size_t i = 0; i < entries_.size(); ++i)
-        if (entries_[i].directory == directories && StartsWithNoCase(entries_[i].name, prefix)) return static_cast<int>(i);
+        if (entries_[i].directory == directories && StartsWithNoCase(entries_[i].name, prefix))
+            return static_cast<int>(i);
     return -1;
 }
 

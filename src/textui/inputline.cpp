@@ -43,8 +43,9 @@ void TInputLine::Draw() {
     TDrawBuffer buffer;
     buffer.MoveChar(0, ' ', color, size.x);
     if (firstPos < Length())
-        buffer.MoveStr(1, std::string_view(data).substr(static_cast<std::size_t>(firstPos),
-                                                        static_cast<std::size_t>(textWidth)),
+        buffer.MoveStr(1,
+                       std::string_view(data).substr(static_cast<std::size_t>(firstPos),
+                                                     static_cast<std::size_t>(textWidth)),
                        color);
     if (CanScroll(1)) buffer.MoveChar(size.x - 1, rightArrow, arrows, 1);
     if (GetState(sfSelected)) {

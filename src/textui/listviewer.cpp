@@ -12,8 +12,7 @@ constexpr int mouseAutosToSkip = 4;
 
 }  // namespace
 
-TListViewer::TListViewer(const TRect& bounds, int aNumCols, TScrollBar* aHScrollBar,
-                         TScrollBar* aVScrollBar)
+TListViewer::TListViewer(const TRect& bounds, int aNumCols, TScrollBar* aHScrollBar, TScrollBar* aVScrollBar)
     : TView(bounds), hScrollBar(aHScrollBar), vScrollBar(aVScrollBar), numCols(std::max(aNumCols, 1)) {
     options |= ofFirstClick | ofSelectable;
     eventMask |= evBroadcast;
@@ -117,9 +116,7 @@ void TListViewer::SetState(std::uint16_t aState, bool enable) {
     }
 }
 
-int TListViewer::ItemAt(TPoint local) const {
-    return local.y + size.y * (local.x / ColumnWidth()) + topItem;
-}
+int TListViewer::ItemAt(TPoint local) const { return local.y + size.y * (local.x / ColumnWidth()) + topItem; }
 
 int TListViewer::ItemBeside(TPoint local) const {
     if (numCols > 1 && local.x < 0) return focused - size.y;
@@ -187,7 +184,8 @@ void TListViewer::HandleEvent(TEvent& event) {
         if (HandleKey(event.keyDown)) ClearEvent(event);
     } else if (event.what == evBroadcast && (options & ofSelectable)) {
         const void* source = event.message.infoPtr;
-        if (event.message.command == cmScrollBarClicked && source && (source == hScrollBar || source == vScrollBar)) {
+        if (event.message.command == cmScrollBarClicked && source &&
+            (source == hScrollBar || source == vScrollBar)) {
             Select();
         } else if (event.message.command == cmScrollBarChanged) {
             if (source && source == vScrollBar) {

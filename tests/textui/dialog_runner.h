@@ -41,7 +41,8 @@ protected:
         for (char c : text) host().PushKey(static_cast<platform::KeyCode>(static_cast<unsigned char>(c)));
     }
     void Click(int column, int row, bool doubleClick = false) {
-        auto down = platform::InputEvent::Mouse(platform::InputEvent::Type::MouseDown, column, row, platform::kMouseLeft);
+        auto down = platform::InputEvent::Mouse(platform::InputEvent::Type::MouseDown, column, row,
+                                                platform::kMouseLeft);
         down.doubleClick = doubleClick;
         host().PushEvent(down);
         host().PushEvent(platform::InputEvent::Mouse(platform::InputEvent::Type::MouseUp, column, row, 0));

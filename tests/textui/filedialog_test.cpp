@@ -18,7 +18,13 @@ using namespace textui;
 namespace fs = std::filesystem;
 
 // The program's table file dialog.
-const TFileDialogCaptions slovene{"~F~iles", "~S~tart", "O~K~", "~Z~amenjaj", "~B~risi", "Ponovi", "Pomoč"_cp};
+const TFileDialogCaptions slovene{.files = "~F~iles",
+                                  .open = "~S~tart",
+                                  .ok = "O~K~",
+                                  .replace = "~Z~amenjaj",
+                                  .clear = "~B~risi",
+                                  .cancel = "Ponovi",
+                                  .help = "Pomoč"_cp};
 constexpr std::uint16_t tableButtons = fdOpenButton | fdOKButton | fdHelpButton;
 
 std::string Pad(std::string text, std::size_t width) {
@@ -44,7 +50,8 @@ protected:
     }
 
     std::unique_ptr<TFileDialog> MakeDialog(std::uint16_t buttons = tableButtons) {
-        return std::make_unique<TFileDialog>("*.dat", "PROGRAMSKA SEKVENCNA DATOTEKA", "~I~me", buttons, 100, slovene);
+        return std::make_unique<TFileDialog>("*.dat", "PROGRAMSKA SEKVENCNA DATOTEKA", "~I~me", buttons, 100,
+                                             slovene);
     }
 
     std::vector<std::string> Listed(const TFileDialog& dialog) const {
@@ -56,7 +63,8 @@ protected:
     // The text of a screen row at a pause, between two dialog columns.
     std::string DialogText(std::size_t pause, int dialogRow, int fromColumn, int toColumn) const {
         return PauseRow(pause, dialogY + dialogRow)
-            .substr(static_cast<std::size_t>(dialogX + fromColumn), static_cast<std::size_t>(toColumn - fromColumn));
+            .substr(static_cast<std::size_t>(dialogX + fromColumn),
+                    static_cast<std::size_t>(toColumn - fromColumn));
     }
 
     static void SetWriteTime(const fs::path& file, std::chrono::sys_seconds when) {
@@ -66,7 +74,8 @@ protected:
 
 TEST_F(FileDialogTest, ListsMatchingFilesThenDirectoriesThenParent) {
     auto dialog = MakeDialog();
-    EXPECT_EQ(Listed(*dialog), (std::vector<std::string>{"ALPHA.DAT", "B.DAT", "PROBA.DAT", "ARHIV\\", "SUB\\", "..\\"}));
+    EXPECT_EQ(Listed(*dialog),
+              (std::vector<std::string>{"ALPHA.DAT", "B.DAT", "PROBA.DAT", "ARHIV\\", "SUB\\", "..\\"}));
     EXPECT_EQ(dialog->directory, "C:\\DRONVIK\\TABELA\\");
     EXPECT_EQ(dialog->fileName->data, "*.dat");
 }
@@ -273,7 +282,8 @@ TEST_F(FileDialogTest, InfoPaneShowsDirectoryAndFocusedEntry) {
         " PROBA.DAT    4         Jul 14, 2025  12:30pm",
         " SUB          Directory Mar 09, 2023  08:00am",
     };
-    for (std::size_t pause = 0; pause < 4; ++pause) EXPECT_EQ(DialogText(pause, 17, 1, 48), Pad(rows[pause], 47));
+    for (std::size_t pause = 0; pause < 4; ++pause)
+        EXPECT_EQ(DialogText(pause, 17, 1, 48), Pad(rows[pause], 47));
 }
 
 TEST_F(FileDialogTest, TooManyFilesWarnsAndKeepsTheFirst) {
@@ -295,7 +305,8 @@ TEST_F(FileDialogTest, HelpButtonAsksForTheDialogsHelp) {
     public:
         void GetEvent(TEvent& event) override {
             PausingApp::GetEvent(event);
-            if (event.what == evCommand && event.message.command == cmHelp) helpContexts.push_back(GetHelpCtx());
+            if (event.what == evCommand && event.message.command == cmHelp)
+                helpContexts.push_back(GetHelpCtx());
         }
         std::vector<std::uint16_t> helpContexts;
     };
@@ -356,8 +367,11 @@ struct ButtonCommandCase {
 
 TEST_F(FileDialogTest, ButtonHotKeysEndWithTheirCommands) {
     const ButtonCommandCase cases[] = {
-        {AltLetter('S'), cmFileOpen}, {AltLetter('K'), cmFileOpen}, {AltLetter('Z'), cmFileReplace},
-        {AltLetter('B'), cmFileClear}, {kbEsc, cmCancel},
+        {AltLetter('S'), cmFileOpen},
+        {AltLetter('K'), cmFileOpen},
+        {AltLetter('Z'), cmFileReplace},
+        {AltLetter('B'), cmFileClear},
+        {kbEsc, cmCancel},
     };
     for (const ButtonCommandCase& c : cases) {
         SCOPED_TRACE(c.key);

@@ -111,7 +111,7 @@ TEST_F(InputLineTest, LongTextScrollsWithArrowsAtTheEnds) {
     Keys({kbEnd});
     Run(dialog);
     // Six cells: an arrow or blank, four letters, the cursor's cell.
-    EXPECT_EQ(PauseRow(0, 3).substr(20, 6), "\x11" "EFGH ");
+    EXPECT_EQ(PauseRow(0, 3).substr(20, 6), std::string("\x11") + "EFGH ");
     Keys({kbHome});
     Run(dialog);
     EXPECT_EQ(PauseRow(1, 3).substr(20, 6), " ABCD\x10");
