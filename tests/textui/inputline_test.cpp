@@ -112,9 +112,12 @@ TEST_F(InputLineTest, LongTextScrollsWithArrowsAtTheEnds) {
     Run(dialog);
     // Six cells: an arrow or blank, four letters, the cursor's cell.
     EXPECT_EQ(PauseRow(0, 3).substr(20, 6), std::string("\x11") + "EFGH ");
+    Click(20, 3);  // the left arrow scrolls back one byte
+    Run(dialog);
+    EXPECT_EQ(PauseRow(1, 3).substr(20, 6), std::string("\x11") + "DEFG\x10");
     Keys({kbHome});
     Run(dialog);
-    EXPECT_EQ(PauseRow(1, 3).substr(20, 6), " ABCD\x10");
+    EXPECT_EQ(PauseRow(2, 3).substr(20, 6), " ABCD\x10");
 }
 
 TEST_F(InputLineTest, FocusSelectsAllAndColoursTheSelection) {
