@@ -259,7 +259,8 @@ void TFileDialog::ChangeTo(std::string dir) {
 bool TFileDialog::Valid(std::uint16_t command) {
     if (command == cmValid) return true;
     if (!TDialog::Valid(command)) return false;
-    if (command == cmCancel || command == cmFileClear) return true;
+    // Only the commands that end the dialog with a name look at it.
+    if (command == cmCancel || command == cmFileClear || command == cmReleasedFocus) return true;
     const std::string name = GetFileName();
     if (IsWild(name)) {
         const PathParts parts = SplitPath(name);

@@ -199,6 +199,13 @@ TEST_F(FileDialogTest, ErrorBoxes) {
     }
 }
 
+TEST_F(FileDialogTest, LosingFocusDoesNotCheckTheName) {
+    auto dialog = MakeDialog();
+    dialog->fileName->SetText("A;B.DAT");
+    EXPECT_TRUE(dialog->Valid(cmReleasedFocus));
+    EXPECT_TRUE(app->pauses.empty());  // no box
+}
+
 TEST_F(FileDialogTest, ListFocusShowsInTheNameLine) {
     auto dialog = MakeDialog();
     Keys({kbTab});
