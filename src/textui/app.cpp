@@ -1,6 +1,7 @@
 #include "textui/app.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/host.h"
 #include "textui/dialogs.h"

@@ -174,9 +174,22 @@ void TView::DragByKeyboard(TEvent& event, std::uint8_t mode, const TRect& limits
                            TPoint maxSize) {
     using namespace platform;
     const TRect saved = GetBounds();
-    do {
+    bool cancelled = false;
+    for (;;) {
+        GetEvent(event);
+        // A command (a quit, a status-line key) ends the move as Esc would and is kept.
+        if (event.what == evCommand) {
+            PutEvent(event);
+            cancelled = true;
+            break;
+        }
+        if (event.what != evKeyDown) continue;
+        if (event.keyDown.keyCode == kbEnter) break;
+        if (event.keyDown.keyCode == kbEsc) {
+            cancelled = true;
+            break;
+        }
         TPoint p = origin, s = size;
-        KeyEvent(event);
         const bool shift = event.keyDown.shiftState & (kbLeftShift | kbRightShift);
         auto change = [&](int dx, int dy) {
             if ((mode & dmDragMove) && !shift) p += TPoint{dx, dy};
@@ -196,8 +209,8 @@ void TView::DragByKeyboard(TEvent& event, std::uint8_t mode, const TRect& limits
         default: break;
         }
         MoveGrow(p, s, limits, minSize, maxSize, mode);
-    } while (event.keyDown.keyCode != kbEsc && event.keyDown.keyCode != kbEnter);
-    if (event.keyDown.keyCode == kbEsc) {
+    }
+    if (cancelled) {
         TRect r = saved;
         Locate(r);
     }
@@ -433,6 +446,11 @@ void TView::ClearEvent(TEvent& event) {
 bool TView::MouseEvent(TEvent& event, std::uint16_t mask) {
     do {
         GetEvent(event);
+        // A command (a quit, a status-line key) ends the tracking as a release would.
+        if (event.what == evCommand) {
+            PutEvent(event);
+            event.what = evMouseUp;
+        }
     } while (!(event.what & (mask | evMouseUp)));
     return event.what != evMouseUp;
 }

@@ -51,6 +51,18 @@ TEST_F(Windows, KeyboardMoveAndResize) {
     }
 }
 
+TEST_F(Windows, QuitWhileMovingPutsTheWindowBackAndEndsTheProgram) {
+    Start();
+    TWindow* window = Open(TRect(10, 3, 40, 12));
+    Keys({kbCtrlF5, kbRight, kbDown});
+    RunProgram();
+    EXPECT_EQ(window->GetBounds(), TRect(10, 3, 40, 12));
+    Mouse(Type::MouseDown, 20, 4);
+    Mouse(Type::MouseMove, 25, 6);
+    RunProgram();  // the button is never released
+    EXPECT_EQ(window->GetBounds(), TRect(15, 5, 45, 14));
+}
+
 TEST_F(Windows, WhileMovingTheFrameIsSingleLineInTheDraggingColour) {
     Start();
     Open(TRect(10, 3, 40, 12));
@@ -174,6 +186,15 @@ TEST_F(Windows, ShadowDarkensWhatIsBehindTheWindow) {
     EXPECT_EQ(CellAt(11, 13).attr, 0x71);
     EXPECT_EQ(CellAt(40, 4).attr, 0x71);
     EXPECT_EQ(CellAt(40, 5).ch, 0xB0);  // the background shows through, darker
+}
+
+TEST_F(Windows, MonochromeHasNoShadows) {
+    TProgram::appPalette = apMonochrome;
+    Start();
+    Open(TRect(10, 3, 40, 12));
+    TProgram::appPalette = apColor;
+    EXPECT_EQ(CellAt(40, 5).attr, 0x70);
+    EXPECT_EQ(CellAt(12, 13).attr, 0x70);
 }
 
 }  // namespace
