@@ -29,6 +29,15 @@ bool SameText(const TextScreen& a, const TextScreen& b) {
     return true;
 }
 
+// Whether the blink phase changes the picture: a visible cursor or a blinking cell.
+bool SomethingBlinks(const TextScreen& screen) {
+    if (screen.cursorVisible) return true;
+    for (int row = 0; row < TextScreen::kRows; ++row)
+        for (int column = 0; column < TextScreen::kColumns; ++column)
+            if (screen.At(column, row).attr & 0x80) return true;
+    return false;
+}
+
 Uint32 Argb(const Rgb& colour) { return 0xFF000000u | Uint32{colour.r} << 16 | Uint32{colour.g} << 8 | colour.b; }
 
 // The window's first size: twice the VGA picture, or the largest 4:3 size that fits the
@@ -52,6 +61,15 @@ std::uint8_t MouseButtonBit(Uint8 button) {
     }
 }
 
+// SDL falls back to drawing off screen when there is no display; a window no one sees is
+// no window, unless that driver was asked for by name.
+bool ShowsOnADisplay() {
+    const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (driver != "offscreen" && driver != "dummy") return true;
+    const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
+    return chosen && driver == chosen;
+}
+
 }  // namespace
 
 std::unique_ptr<SdlHost> SdlHost::Create(std::string* error) {
@@ -67,6 +85,10 @@ std::unique_ptr<SdlHost> SdlHost::Create(std::string* error) {
     // Smooth scaling: 400 text lines do not divide evenly into most window heights.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("cannot open a window: ") + SDL_GetError());
+    if (!ShowsOnADisplay()) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return fail("cannot open a window: no display (DISPLAY is not set)");
+    }
     int width = 0, height = 0;
     DefaultWindowSize(width, height);
     SDL_Window* window = SDL_CreateWindow("Dronvik", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
@@ -222,7 +244,8 @@ std::uint64_t SdlHost::NextWakeMicros(std::uint64_t until) const {
     std::uint64_t wake = until;
     // A change made just after the last present waits for the next frame.
     if (nowMs < nextPresentMs_) wake = std::min(wake, nextPresentMs_ * 1000);
-    if (Mode() == VideoMode::Text) wake = std::min(wake, (nowMs / kBlinkMs + 1) * kBlinkMs * 1000);
+    if (Mode() == VideoMode::Text && SomethingBlinks(shownText_))
+        wake = std::min(wake, (nowMs / kBlinkMs + 1) * kBlinkMs * 1000);
     return wake;
 }
 
@@ -248,7 +271,9 @@ void SdlHost::PresentIfDue() {
     Draw(blinkOn);
     SDL_RenderPresent(renderer_);
     Remember(blinkOn);
-    nextPresentMs_ = nowMs + kFrameMs;
+    // Where drawing is slow (no graphics card), fewer frames leave the program its time.
+    const std::uint64_t doneMs = ElapsedMicros() / 1000;
+    nextPresentMs_ = nowMs + std::max(kFrameMs, 3 * (doneMs - nowMs));
 }
 
 void SdlHost::PresentNow() {
@@ -260,7 +285,8 @@ void SdlHost::PresentNow() {
 
 bool SdlHost::ChangedSinceShown(bool blinkOn) {
     if (Mode() != shownMode_) return true;
-    if (Mode() == VideoMode::Text) return blinkOn != shownBlinkOn_ || !SameText(Screen(), shownText_);
+    if (Mode() == VideoMode::Text)
+        return !SameText(Screen(), shownText_) || (blinkOn != shownBlinkOn_ && SomethingBlinks(shownText_));
     const FrameBuffer& frame = Frame();
     return frame.palette != shownPalette_ || frame.Pixels() != shownPixels_;
 }
