@@ -60,6 +60,8 @@ TEST_F(Menus, KeysChooseItems) {
         {"Left from the first entry wraps to the last", {AltLetter('F'), kbLeft, kbEnter}, cmRun},
         {"a hot letter inside the box chooses", {AltLetter('F'), 'S'}, cmSave},
         {"an item's key chooses it with the menus closed", {kbF2}, cmSave},
+        {"and with a menu open", {AltLetter('S'), kbF2}, cmSave},
+        {"Alt+letter of another entry switches boxes", {AltLetter('F'), AltLetter('S'), kbEnter}, cmFind},
         {"Esc leaves without a command", {AltLetter('F'), kbEsc}, cmQuit},
         {"F10 opens the menu bar at the first entry", {kbF10}, cmQuit},
     };

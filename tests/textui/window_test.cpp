@@ -126,6 +126,18 @@ TEST_F(Windows, AltDigitSelectsTheWindowWithThatNumber) {
     EXPECT_EQ(Text(program().snapshots[0].screen, 0, 1, 1), "╔");
 }
 
+TEST_F(Windows, AClickOnABackWindowBringsItToTheFront) {
+    Start();
+    TWindow* back = Open(TRect(0, 0, 30, 10), 1);
+    TWindow* front = Open(TRect(20, 5, 50, 15), 2);
+    Click(5, 5);
+    RunProgram();
+    EXPECT_EQ(desk().current, back);
+    EXPECT_EQ(desk().First(), back);
+    EXPECT_EQ(Text(49, 6, 1), "│");  // the other one is now passive
+    static_cast<void>(front);
+}
+
 TEST_F(Windows, NextSelectsTheBackmostAndPrevSendsTheCurrentToTheBack) {
     Start();
     TWindow* a = Open(TRect(0, 0, 30, 10), 1);
