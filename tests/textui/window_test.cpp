@@ -134,7 +134,7 @@ TEST_F(Windows, AClickOnABackWindowBringsItToTheFront) {
     RunProgram();
     EXPECT_EQ(desk().current, back);
     EXPECT_EQ(desk().First(), back);
-    EXPECT_EQ(Text(49, 6, 1), "│");  // the other one is now passive
+    EXPECT_EQ(Text(49, 8, 1), "│");  // the other one is now passive
     static_cast<void>(front);
 }
 
