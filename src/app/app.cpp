@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "app/help.h"
 #include "app/shutdown.h"
 #include "app/wiring.h"
 #include "card/card.h"
@@ -90,6 +91,7 @@ void CardProgrammerApp::GetEvent(TEvent& event) {
     TApplication::GetEvent(event);
     // Only the left button acts; right and middle presses do nothing anywhere.
     if (event.what == evMouseDown && event.mouse.buttons != mbLeftButton) event.what = evNothing;
+    HandleHelpCommand(event, GetHelpCtx());
 }
 
 void CardProgrammerApp::HandleEvent(TEvent& event) {
