@@ -57,6 +57,18 @@ void MostEqualDivisors(int n, int& columns, int& rows) {
     rows = i;
 }
 
+// Ctrl/Shift with Ins or Del have codes of their own, which the BIOS does not give.
+KeyCode WithShiftState(KeyCode keyCode, std::uint8_t shiftState) {
+    using namespace platform;
+    const bool ctrl = shiftState & kbCtrlShift;
+    const bool shift = shiftState & (kbLeftShift | kbRightShift);
+    if (keyCode == kbIns && ctrl) return kbCtrlIns;
+    if (keyCode == kbIns && shift) return kbShiftIns;
+    if (keyCode == kbDel && ctrl) return kbCtrlDel;
+    if (keyCode == kbDel && shift) return kbShiftDel;
+    return keyCode;
+}
+
 bool Tileable(const TView* v) { return (v->options & ofTileable) && (v->state & sfVisible); }
 
 }  // namespace
@@ -245,7 +257,7 @@ bool TProgram::NextHostEvent(TEvent& event) {
         switch (input->type) {
         case Type::Key:
             event.what = evKeyDown;
-            event.keyDown.keyCode = input->keyCode;
+            event.keyDown.keyCode = WithShiftState(input->keyCode, input->shiftState);
             event.keyDown.shiftState = input->shiftState;
             return true;
         case Type::MouseDown: {

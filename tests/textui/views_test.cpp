@@ -119,6 +119,29 @@ TEST_F(Views, TheFocusedViewPlacesTheCursorWhenItCanBeSeen) {
     EXPECT_FALSE(screen.cursorVisible);
 }
 
+// Records the key codes that reach it.
+class KeyProbe : public TView {
+public:
+    explicit KeyProbe(const TRect& r) : TView(r) { options |= ofSelectable; }
+    void HandleEvent(TEvent& event) override {
+        if (event.what == evKeyDown) keys.push_back(event.keyDown.keyCode);
+    }
+    std::vector<KeyCode> keys;
+};
+
+TEST_F(Views, CtrlAndShiftWithInsOrDelGetTheirOwnCodes) {
+    Start();
+    auto* window = program().InsertWindow(std::make_unique<TWindow>(TRect(0, 0, 30, 10), "", 0));
+    auto* probe = window->Insert(std::make_unique<KeyProbe>(TRect(1, 1, 29, 9)));
+    Key(kbIns, kbCtrlShift);
+    Key(kbIns, kbLeftShift);
+    Key(kbDel, kbCtrlShift);
+    Key(kbDel, kbRightShift);
+    Key(kbDel);
+    RunProgram();
+    EXPECT_EQ(probe->keys, (std::vector<KeyCode>{kbCtrlIns, kbShiftIns, kbCtrlDel, kbShiftDel, kbDel}));
+}
+
 TEST_F(Views, GrowModesFollowTheOwner) {
     Start();
     auto* window = program().InsertWindow(std::make_unique<TWindow>(TRect(0, 0, 30, 10), "", 0));
