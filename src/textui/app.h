@@ -62,7 +62,8 @@ public:
     virtual void Run();
     TPalette GetPalette() const override;
     virtual void OutOfMemory();
-    // The view when it is valid; otherwise nullptr (and OutOfMemory for cmValid).
+    // The view when it is valid; otherwise nullptr, after OutOfMemory (a view that could
+    // not get what it needs answers Valid(cmValid) with false).
     template <class T>
     std::unique_ptr<T> ValidView(std::unique_ptr<T> view) {
         return ValidViewCheck(view.get()) ? std::move(view) : nullptr;
