@@ -31,7 +31,7 @@ void HandleHelpCommand(TEvent& event, unsigned helpCtx) {
         if (helpFile->Stream().status == stOk) {
             if (auto window = TProgram::application->ValidView(
                     std::make_unique<THelpWindow>(std::move(helpFile), static_cast<int>(helpCtx))))
-                TProgram::deskTop->ExecView(window.get());
+                TProgram::application->ExecView(window.get());  // in front of open menus
             event.what = evNothing;
         }
     }
