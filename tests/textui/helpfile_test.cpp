@@ -75,7 +75,7 @@ TEST(HelpCompilerTest, ParagraphsKeptLinesNamesAndCrossRefs) {
         {"Prva vrstica se nadaljuje tukaj.", true},
         {" ohranjena  vrstica", false},
         {"", false},
-        {std::string("Cilj in ") + std::string("č"_cp), true},
+        {"Cilj in \x9F", true},  // č in code page 852
     };
     EXPECT_EQ(uvod.Paragraphs(), expected);
     const std::vector<TCrossRef> refs = {{7, 0, 26, 5}, {7, 3, 0, 4}};
