@@ -1,0 +1,249 @@
+#include "runner/tablecheck.h"
+
+#include <algorithm>
+#include <optional>
+#include <set>
+
+#include "runner/rowcheck.h"
+#include "runner/rowdecode.h"
+#include "tables/real6.h"
+#include "tables/rowrecord.h"
+#include "tables/tablefile.h"
+
+namespace runner {
+
+namespace {
+
+using tables::GeneralField;
+using tables::MeasurementField;
+using tables::Nth;
+using tables::TrafficLightField;
+
+// The call search of the runners gives up past this row.
+constexpr std::uint32_t kCallSearchLimit = 2500;
+
+// What one row means to the checks, whatever its kind.
+struct RowSummary {
+    std::string comment;
+    std::vector<std::string> faults;  // row errors and faults of the row alone, in order
+    bool conditional = false;         // its actions may not run
+    // Groups of what its actions leave switched on: {"relays", {"R1", "R3"}}, ...
+    std::vector<std::pair<std::string, std::vector<std::string>>> switchedOn;
+    bool writesAnalog = false;
+    std::uint16_t analogValue = 0;
+    double analogVolts = 0;
+};
+
+std::string Volts(double volts) { return tables::FormatFixed(volts, 0, 1) + " V"; }
+
+std::string JoinNames(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) text += (text.empty() ? "" : " ") + name;
+    return text;
+}
+
+// The names of the bits set in `bits`, bit b named names[b].
+template <std::size_t N>
+std::vector<std::string> NamesOfBits(unsigned bits, const std::array<const char*, N>& names) {
+    std::vector<std::string> on;
+    for (std::size_t b = 0; b < N; ++b)
+        if ((bits >> b & 1u) != 0 && names[b] != nullptr) on.emplace_back(names[b]);
+    return on;
+}
+
+constexpr std::array<const char*, 8> kRelayBits = {nullptr, nullptr, nullptr, nullptr, "R1", "R2", "R3", "R4"};
+constexpr std::array<const char*, 12> kOutputBits = {"I1", "I2", "I3", "I4", "I5",  "I6",
+                                                     "I7", "I8", "I9", "I10", "I11", "I12"};
+constexpr std::array<const char*, 10> kLampBits = {"RD1", "RD2", nullptr, nullptr, "RU1",
+                                                   "RU2", nullptr, nullptr, "ZE1", "ZE2"};
+
+void AddSwitchedOn(RowSummary& summary, const char* group, std::vector<std::string> names) {
+    if (!names.empty()) summary.switchedOn.emplace_back(group, std::move(names));
+}
+
+void SetAnalog(RowSummary& summary, std::optional<std::uint16_t> value, double volts) {
+    summary.writesAnalog = value.has_value();
+    summary.analogValue = value.value_or(0);
+    summary.analogVolts = volts;
+}
+
+RowSummary Summarise(tables::GeneralRow row, std::uint32_t number) {
+    RowSummary summary;
+    const RowCheck check = CheckGeneralRow(row);
+    summary.faults = check.FieldMessages;
+    if (check.HasError()) summary.faults.push_back(RowErrorLine(static_cast<std::uint16_t>(number)));
+    const DecodedGeneralRow decoded = DecodeRow(row);
+    summary.comment = row.Text(GeneralField::Komentar);
+    summary.conditional = decoded.Inputs.Present || decoded.AnalogWindow;
+    AddSwitchedOn(summary, "relays", NamesOfBits(decoded.RelayByte, kRelayBits));
+    AddSwitchedOn(summary, "outputs", NamesOfBits(decoded.OutputWord, kOutputBits));
+    // A motor's last half-step leaves its coils energised; only a later output write clears them.
+    std::vector<std::string> coils;
+    for (int k = 1; k <= 3; ++k)
+        if (decoded.Seconds > 0 && decoded.Motors[static_cast<std::size_t>(k - 1)] != MotorCommand::Idle)
+            coils.push_back("M" + std::to_string(k));
+    AddSwitchedOn(summary, "motor coils", std::move(coils));
+    SetAnalog(summary, decoded.AnalogOutput, row.Value(GeneralField::Vred));
+    return summary;
+}
+
+RowSummary Summarise(tables::TrafficLightRow row, std::uint32_t number) {
+    RowSummary summary;
+    if (CheckTrafficLightRow(row).HasError()) summary.faults.push_back(RowErrorLine(static_cast<std::uint16_t>(number)));
+    const DecodedTrafficLightRow decoded = DecodeRow(row);
+    summary.comment = row.Text(TrafficLightField::Komentar);
+    summary.conditional = decoded.Inputs.Present;
+    const auto lit = [&](const char* lamp) {
+        const auto names = NamesOfBits(decoded.LightWord, kLampBits);
+        return std::find(names.begin(), names.end(), lamp) != names.end();
+    };
+    if (lit("RD1") && lit("ZE1")) summary.faults.emplace_back("light 1 shows red and green at once");
+    if (lit("RD2") && lit("ZE2")) summary.faults.emplace_back("light 2 shows red and green at once");
+    if (lit("ZE1") && lit("ZE2")) summary.faults.emplace_back("both lights show green at once");
+    AddSwitchedOn(summary, "lamps", NamesOfBits(decoded.LightWord, kLampBits));
+    return summary;
+}
+
+RowSummary Summarise(const tables::MeasurementRow& row, std::uint32_t) {
+    RowSummary summary;
+    const DecodedMeasurementRow decoded = DecodeRow(row);
+    summary.comment = row.Text(MeasurementField::Komentar);
+    summary.conditional = decoded.Inputs.Present;
+    // Measurement rows are not corrected, so such a condition tests nothing and never holds.
+    if (decoded.Inputs.Present && decoded.Inputs.CareMask == 0)
+        summary.faults.emplace_back("V1 and V2 hold neither 1 nor 0: the row never runs");
+    AddSwitchedOn(summary, "relays", NamesOfBits(decoded.RelayByte, kRelayBits));
+    SetAnalog(summary, decoded.AnalogOutput, row.Value(MeasurementField::Vrednost));
+    return summary;
+}
+
+template <typename Row>
+std::vector<RowSummary> SummariseRows(tables::TableKind kind, std::span<const std::uint8_t> file) {
+    const tables::TableKindInfo& info = tables::KindInfo(kind);
+    std::vector<RowSummary> rows;
+    const std::uint32_t count = tables::RowCount(info, static_cast<std::int64_t>(file.size()));
+    for (std::uint32_t r = 0; r < count; ++r) {
+        Row row;
+        const auto record = file.subspan(static_cast<std::size_t>(tables::RowOffset(info, r)), Row::kSize);
+        std::copy(record.begin(), record.end(), row.bytes.begin());
+        rows.push_back(Summarise(row, r + 1));
+    }
+    return rows;
+}
+
+bool IsCallRow(const RowSummary& row) { return IsCall(row.comment) && !IsSubroutineEnd(row.comment); }
+
+class TableChecker {
+public:
+    explicit TableChecker(std::vector<RowSummary> rows) : rows_(std::move(rows)) {
+        for (std::size_t i = 0; i < rows_.size() && !end_; ++i)
+            if (IsEndRow(rows_[i].comment)) end_ = i;
+    }
+
+    std::vector<Finding> Findings() {
+        for (std::size_t i = 0; i < rows_.size(); ++i)
+            for (const std::string& fault : rows_[i].faults) Add(i, fault);
+        CheckCalls();
+        CheckStrayReturns();
+        CheckEndRow();
+        std::stable_sort(findings_.begin(), findings_.end(),
+                         [](const Finding& a, const Finding& b) { return a.row < b.row; });
+        return findings_;
+    }
+
+private:
+    void Add(std::size_t index, std::string message) {
+        findings_.push_back({static_cast<std::uint32_t>(index + 1), std::move(message)});
+    }
+
+    bool AboveEndRow(std::size_t index) const { return !end_ || index < *end_; }
+
+    // The row a call from `index` enters: the first one below with the same comment.
+    std::optional<std::size_t> CallTarget(std::size_t index) const {
+        for (std::size_t j = index + 1; j < rows_.size() && j < kCallSearchLimit; ++j)
+            if (rows_[j].comment == rows_[index].comment) return j;
+        return std::nullopt;
+    }
+
+    bool IsLabelOfCallAbove(std::size_t index) const {
+        for (std::size_t k = 0; k < index; ++k)
+            if (rows_[k].comment == rows_[index].comment) return true;
+        return false;
+    }
+
+    void CheckCalls() {
+        std::set<std::size_t> entries;
+        for (std::size_t i = 0; i < rows_.size(); ++i) {
+            if (!IsCallRow(rows_[i])) continue;
+            if (const auto target = CallTarget(i)) entries.insert(*target);
+            // A label only calls when a pass reaches it, which it does above the end row.
+            else if (!IsLabelOfCallAbove(i) || AboveEndRow(i))
+                Add(i, "call " + rows_[i].comment + ": no row of that name below it");
+        }
+        for (std::size_t entry : entries) CheckSubroutine(entry);
+    }
+
+    void CheckSubroutine(std::size_t entry) {
+        const std::string& name = rows_[entry].comment;
+        for (std::size_t k = entry + 1; k < rows_.size(); ++k) {
+            insideSubroutine_.insert(k);
+            if (IsSubroutineEnd(rows_[k].comment)) return;
+            if (IsEndRow(rows_[k].comment)) {
+                Add(entry, "subroutine " + name + ": the end row " + std::to_string(k + 1) + " comes before its #KONEC");
+                return;
+            }
+            // There is one return point: an inner call overwrites the outer one.
+            if (IsCallRow(rows_[k]))
+                Add(k, "call " + rows_[k].comment + " inside subroutine " + name + ": " + name +
+                           " will not return to its caller");
+        }
+        Add(entry, "subroutine " + name + " has no #KONEC");
+    }
+
+    void CheckStrayReturns() {
+        for (std::size_t i = 0; i < rows_.size(); ++i)
+            if (IsSubroutineEnd(rows_[i].comment) && AboveEndRow(i) && !insideSubroutine_.contains(i))
+                Add(i, "#KONEC outside a subroutine: a pass returns from no call");
+    }
+
+    // After a stop the runner executes the end row; what it leaves on stays on.
+    void CheckEndRow() {
+        if (!end_) {
+            findings_.push_back({0, "no end row: no comment begins with KONEC"});
+            return;
+        }
+        const RowSummary& end = rows_[*end_];
+        if (end.conditional)
+            Add(*end_, "the end row has conditions: when they fail, a stop leaves the card as the last row set it");
+        for (const auto& [group, names] : end.switchedOn) Add(*end_, "the end row leaves " + group + " on: " + JoinNames(names));
+        if (end.writesAnalog) {
+            if (end.analogValue > 0) Add(*end_, "the end row leaves the D/A at " + Volts(end.analogVolts));
+            return;
+        }
+        for (std::size_t i = 0; i < rows_.size(); ++i) {
+            if (rows_[i].writesAnalog && rows_[i].analogValue > 0) {
+                Add(*end_, "the end row does not set the D/A: after a stop it may keep row " + std::to_string(i + 1) +
+                               "'s " + Volts(rows_[i].analogVolts));
+                return;
+            }
+        }
+    }
+
+    std::vector<RowSummary> rows_;
+    std::optional<std::size_t> end_;
+    std::set<std::size_t> insideSubroutine_;
+    std::vector<Finding> findings_;
+};
+
+}  // namespace
+
+std::vector<Finding> CheckTable(tables::TableKind kind, std::span<const std::uint8_t> file) {
+    switch (kind) {
+    case tables::tkGeneral: return TableChecker(SummariseRows<tables::GeneralRow>(kind, file)).Findings();
+    case tables::tkTrafficLight: return TableChecker(SummariseRows<tables::TrafficLightRow>(kind, file)).Findings();
+    case tables::tkMeasurement: return TableChecker(SummariseRows<tables::MeasurementRow>(kind, file)).Findings();
+    default: return {};
+    }
+}
+
+}  // namespace runner

@@ -1,0 +1,166 @@
+#include "runner/tablecheck.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tables/real6.h"
+#include "tables/rowrecord.h"
+
+namespace runner {
+namespace {
+
+using tables::GeneralField;
+using tables::MeasurementField;
+using tables::TrafficLightField;
+
+template <typename Field>
+using Row = std::vector<std::pair<Field, std::string>>;  // numeric fields as decimal text
+
+// A table file of rows given field by field.
+template <typename Record, typename Field>
+std::vector<std::uint8_t> File(tables::TableKind kind, const std::vector<Row<Field>>& rows) {
+    const std::string_view header = tables::KindInfo(kind).FileHeader;
+    std::vector<std::uint8_t> file(header.begin(), header.end());
+    for (const Row<Field>& fields : rows) {
+        Record record;
+        for (const auto& [field, text] : fields) {
+            if (Record::Item(field).IsNumeric()) record.SetValue(field, *tables::ParseDecimal(text));
+            else record.SetText(field, text);
+        }
+        file.insert(file.end(), record.bytes.begin(), record.bytes.end());
+    }
+    return file;
+}
+
+template <typename Field>
+struct Case {
+    const char* name;
+    std::vector<Row<Field>> rows;
+    std::vector<Finding> findings;
+};
+
+template <typename Record, typename Field>
+void ExpectFindings(tables::TableKind kind, const std::vector<Case<Field>>& cases) {
+    for (const Case<Field>& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Finding> found = CheckTable(kind, File<Record, Field>(kind, c.rows));
+        EXPECT_EQ(found.size(), c.findings.size());
+        for (std::size_t i = 0; i < std::min(found.size(), c.findings.size()); ++i) {
+            EXPECT_EQ(found[i].row, c.findings[i].row) << found[i].message;
+            EXPECT_EQ(found[i].message, c.findings[i].message);
+        }
+        for (std::size_t i = c.findings.size(); i < found.size(); ++i)
+            ADD_FAILURE() << "also row " << found[i].row << ": " << found[i].message;
+    }
+}
+
+using G = GeneralField;
+const Row<G> kSafeEnd = {{G::Komentar, "KONEC"}};
+
+TEST(CheckTable, GeneralTables) {
+    const std::vector<Case<G>> cases = {
+        {"clean: calls, a subroutine below the end row, a safe end",
+         {{{G::R1, "1"}, {G::Komentar, "#PUMPA"}},
+          {{G::Cas, "1.0"}, {G::M1, "1L"}},
+          kSafeEnd,
+          {{G::Komentar, "#PUMPA"}, {G::I3, "1"}},
+          {{G::Komentar, "#KONEC"}}},
+         {}},
+        {"the runner's row errors, with the row number",
+         {{}, {{G::V3, "11"}, {G::M2, "1LX"}}, kSafeEnd},
+         {{2, "NAPAKA DD3 :  11"}, {2, "NAPAKA Motor 2:  1LX"}, {2, "PROGRAMSKA NAPAKA V VRSTICI TABELE :2"}}},
+        {"no end row", {{{G::I1, "1"}}}, {{0, "no end row: no comment begins with KONEC"}}},
+        {"call without its label below",
+         {{{G::Komentar, "#A"}}, kSafeEnd, {{G::Komentar, "#B"}}, {{G::Komentar, "#KONEC"}}},
+         {{1, "call #A: no row of that name below it"}, {3, "call #B: no row of that name below it"}}},
+        {"label above the end row is run as a call by every pass",
+         {{{G::Komentar, "#A"}}, {{G::Komentar, "#A"}}, {{G::Komentar, "#KONEC"}}, kSafeEnd},
+         {{2, "call #A: no row of that name below it"}}},
+        {"subroutine without #KONEC", {{{G::Komentar, "#A"}}, kSafeEnd, {{G::Komentar, "#A"}}, {}},
+         {{3, "subroutine #A has no #KONEC"}}},
+        {"the end row inside a subroutine",
+         {{{G::Komentar, "#A"}}, {{G::Komentar, "#A"}}, kSafeEnd, {{G::Komentar, "#KONEC"}}},
+         {{2, "call #A: no row of that name below it"}, {2, "subroutine #A: the end row 3 comes before its #KONEC"}}},
+        {"a call inside a subroutine loses the outer return point",
+         {{{G::Komentar, "#A"}}, kSafeEnd, {{G::Komentar, "#A"}}, {{G::Komentar, "#B"}}, {{G::Komentar, "#KONEC"}},
+          {{G::Komentar, "#B"}}, {{G::Komentar, "#KONEC"}}},
+         {{4, "call #B inside subroutine #A: #A will not return to its caller"}}},
+        {"#KONEC in the main sequence", {{{G::Komentar, "#KONEC"}}, kSafeEnd},
+         {{1, "#KONEC outside a subroutine: a pass returns from no call"}}},
+        {"end row leaves relays, outputs and motor coils on",
+         {{{G::Komentar, "KONEC"}, {G::R2, "1"}, {G::R4, "1"}, {G::I1, "1"}, {G::I12, "1"}, {G::Cas, "0.5"},
+           {G::M3, "1d"}}},
+         {{1, "the end row leaves relays on: R2 R4"},
+          {1, "the end row leaves outputs on: I1 I12"},
+          {1, "the end row leaves motor coils on: M3"}}},
+        {"a motor command without time steps nothing", {{{G::Komentar, "KONEC"}, {G::M1, "1L"}}}, {}},
+        {"a corrected field still counts as it runs",
+         {{{G::Komentar, "KONEC"}, {G::R1, "10"}}},
+         {{1, "NAPAKA RELE1:  10"}, {1, "PROGRAMSKA NAPAKA V VRSTICI TABELE :1"}, {1, "the end row leaves relays on: R1"}}},
+        {"end row with conditions",
+         {{{G::Komentar, "KONEC"}, {G::V1, "1"}}},
+         {{1, "the end row has conditions: when they fail, a stop leaves the card as the last row set it"}}},
+        {"end row with an A/D window",
+         {{{G::Komentar, "konec"}, {G::ADvh, "1"}, {G::Zg, "5"}}},
+         {{1, "the end row has conditions: when they fail, a stop leaves the card as the last row set it"}}},
+        {"end row sets the D/A above zero", {{{G::Komentar, "KONEC"}, {G::DAiz, "1"}, {G::Vred, "6"}}},
+         {{1, "the end row leaves the D/A at 6.0 V"}}},
+        {"end row that does not set the D/A a row raised",
+         {{{G::DAiz, "1"}, {G::Vred, "0"}}, {{G::DAiz, "1"}, {G::Vred, "12"}}, kSafeEnd},
+         {{3, "the end row does not set the D/A: after a stop it may keep row 2's 12.0 V"}}},
+        {"end row that writes 0 V", {{{G::DAiz, "1"}, {G::Vred, "12"}}, {{G::Komentar, "KONEC"}, {G::DAiz, "1"}}}, {}},
+    };
+    ExpectFindings<tables::GeneralRow>(tables::tkGeneral, cases);
+}
+
+using T = TrafficLightField;
+
+TEST(CheckTable, TrafficLightTables) {
+    const std::vector<Case<T>> cases = {
+        {"a clean crossing",
+         {{{T::RD1, "1"}, {T::ZE2, "1"}, {T::Cas, "5"}}, {{T::ZE1, "1"}, {T::RD2, "1"}}, {{T::Komentar, "KONEC"}}},
+         {}},
+        {"red and green on one light, both lights green",
+         {{{T::RD1, "1"}, {T::ZE1, "1"}}, {{T::RD2, "1"}, {T::ZE2, "1"}, {T::ZE1, "1"}}, {{T::Komentar, "KONEC"}}},
+         {{1, "light 1 shows red and green at once"},
+          {2, "light 2 shows red and green at once"},
+          {2, "both lights show green at once"}}},
+        {"the row error line, and the lamp as the cut field lights it",
+         {{{T::RU1, "10"}, {T::RD1, "1"}, {T::Komentar, "KONEC"}}},
+         {{1, "PROGRAMSKA NAPAKA V VRSTICI TABELE :1"}, {1, "the end row leaves lamps on: RD1 RU1"}}},
+        {"end row with an input condition",
+         {{{T::Komentar, "KONEC"}, {T::V4, "0"}}},
+         {{1, "the end row has conditions: when they fail, a stop leaves the card as the last row set it"}}},
+    };
+    ExpectFindings<tables::TrafficLightRow>(tables::tkTrafficLight, cases);
+}
+
+using M = MeasurementField;
+
+TEST(CheckTable, MeasurementTables) {
+    const std::vector<Case<M>> cases = {
+        {"a clean sweep",
+         {{{M::DAiz, "1"}, {M::Vrednost, "6"}, {M::Cas, "2"}, {M::R1, "1"}},
+          {{M::Komentar, "KONEC"}, {M::DAiz, "1"}}},
+         {}},
+        {"an input field that tests nothing is not corrected",
+         {{{M::V1, "x"}}, {{M::Komentar, "KONEC"}}},
+         {{1, "V1 and V2 hold neither 1 nor 0: the row never runs"}}},
+        {"end row leaves a relay and the D/A on",
+         {{{M::Komentar, "KONEC"}, {M::R2, "1"}, {M::DAiz, "1"}, {M::Vrednost, "3"}}},
+         {{1, "the end row leaves relays on: R2"}, {1, "the end row leaves the D/A at 3.0 V"}}},
+    };
+    ExpectFindings<tables::MeasurementRow>(tables::tkMeasurement, cases);
+}
+
+TEST(CheckTable, OnlyWholeRecordsAreRows) {
+    auto file = File<tables::GeneralRow, G>(tables::tkGeneral, {kSafeEnd});
+    file.resize(file.size() + 70, 0xFF);  // the start of a row never completed
+    EXPECT_TRUE(CheckTable(tables::tkGeneral, file).empty());
+}
+
+}  // namespace
+}  // namespace runner
