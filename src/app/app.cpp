@@ -3,6 +3,7 @@
 #include <array>
 
 #include "app/help.h"
+#include "app/opentable.h"
 #include "app/shutdown.h"
 #include "app/wiring.h"
 #include "card/card.h"
@@ -101,18 +102,25 @@ void CardProgrammerApp::HandleEvent(TEvent& event) {
     case cmTile: deskTop->Tile(deskTop->GetExtent()); break;
     case cmStartTable: StartTable(); break;
     case cmShowWiring: ShowWiringDialog(); break;
-    case cmOpenGeneral:
-    case cmOpenTrafficLight:
-    case cmOpenMeasurement:
-        MessageBox("\x03Odpiranje tabel bo kmalu na voljo."_cp, mfInformation | mfOKButton);
-        break;
+    case cmOpenGeneral: OpenTable(*this, tables::tkGeneral); break;
+    case cmOpenTrafficLight: OpenTable(*this, tables::tkTrafficLight); break;
+    case cmOpenMeasurement: OpenTable(*this, tables::tkMeasurement); break;
     default: return;
     }
     ClearEvent(event);
 }
 
+TDosStream& CardProgrammerApp::StreamOf(tables::TableKind kind) {
+    switch (kind) {
+    case tables::tkTrafficLight: return TrafficLightStream;
+    case tables::tkMeasurement: return MeasurementStream;
+    default: return GeneralStream;
+    }
+}
+
 void CardProgrammerApp::StartTable() {
-    if (TableKind == tables::tkNone) {
+    // A kind whose last open failed at the file has no table to run either.
+    if (TableKind == tables::tkNone || StreamOf(TableKind).status == stInitError) {
         ErrorBox("PRED ZAGONOM PROCESA, ODPRI PROGRAMSKO TABELO !");
         return;
     }

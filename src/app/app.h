@@ -39,6 +39,8 @@ public:
 
     // One stream per kind, open on the file of the kind's last successful open; the kind's
     // window edits through it and its runner reads from it.
+    textui::TDosStream& StreamOf(tables::TableKind kind);
+
     textui::TDosStream GeneralStream;
     textui::TDosStream TrafficLightStream;
     textui::TDosStream MeasurementStream;

@@ -1,9 +1,101 @@
 #include "app/opentable.h"
 
+#include <memory>
+
+#include "app/app.h"
+#include "app/wiring.h"
+#include "platform/cp852.h"
 #include "platform/dos.h"
+#include "tables/tablewindow.h"
+#include "textui/filedialog.h"
+#include "textui/msgbox.h"
 
 namespace app {
 using namespace textui;
+
+namespace {
+
+struct KindSettings {
+    std::string_view directory;
+    TRect bounds;
+    std::string_view titleSuffix;
+};
+
+KindSettings SettingsOf(tables::TableKind kind) {
+    switch (kind) {
+    case tables::tkTrafficLight: return {"C:\\DRONVIK\\SEMAFOR", TRect(2, 1, 70, 21), "( SEMAFOR )"};
+    case tables::tkMeasurement: return {"C:\\DRONVIK\\MERITVE", TRect(2, 1, 56, 21), "( MERITVE )"};
+    default: return {"C:\\DRONVIK\\TABELA", TRect(0, 0, 80, 23), "( stran : 1 )"};
+    }
+}
+
+void ErrorBox(std::string_view text) { MessageBox(text, mfError | mfOKButton); }
+
+// The window of the kind that is still open works on the kind's stream: it is closed (and
+// so writes its changed row to its own file) before the stream moves to another file.
+void CloseWindowOn(const TStream& stream) {
+    for (TView* view : TProgram::deskTop->SubViews())
+        if (auto* window = dynamic_cast<tables::TableWindow*>(view);
+            window && &window->GetTableView()->Stream() == &stream)
+            window->Close();
+    TGroup::FlushDestroyed();
+}
+
+}  // namespace
+
+std::optional<std::string> ChooseTableFile(std::string_view wildCard) {
+    TFileDialogCaptions captions;
+    captions.files = "~F~iles";
+    captions.open = "~S~tart";
+    captions.ok = "O~K~";
+    captions.replace = "~Z~amenjaj";
+    captions.clear = "~B~risi";
+    captions.cancel = "Ponovi";
+    captions.help = "Pomoč"_cp;
+    auto dialog = TProgram::application->ValidView(std::make_unique<TFileDialog>(
+        wildCard, "PROGRAMSKA SEKVENCNA DATOTEKA", "~I~me", fdOpenButton | fdOKButton | fdHelpButton, 100, captions));
+    if (!dialog) return std::nullopt;
+    dialog->helpCtx = hcTableFileDialog;
+    if (TProgram::deskTop->ExecView(dialog.get()) == cmCancel) return std::nullopt;
+    return dialog->GetFileName();
+}
+
+void OpenTableWindow(CardProgrammerApp& application, tables::TableKind kind) {
+    const KindSettings settings = SettingsOf(kind);
+    const tables::TableKindInfo& info = tables::KindInfo(kind);
+    const std::string title = (CurrentFileName + std::string(settings.titleSuffix)).substr(0, tables::TableWindow::kMaxTitle);
+    auto window = application.ValidView(std::make_unique<tables::TableWindow>(
+        settings.bounds, title, LowestFreeWindowNumber(), info.RowTemplate, application.StreamOf(kind),
+        info.HeaderLength, info.ColumnCaption, 10));
+    if (window) application.InsertWindow(std::move(window));
+}
+
+void OpenTable(CardProgrammerApp& application, tables::TableKind kind) {
+    const KindSettings settings = SettingsOf(kind);
+    // First start made the folder; one deleted since is made again.
+    if (!platform::dos::ChDir(settings.directory)) {
+        platform::dos::MkDir(settings.directory);
+        platform::dos::ChDir(settings.directory);
+    }
+    const auto chosen = ChooseTableFile("*.dat");
+    if (!chosen) return;
+    // A name too long to hold is refused whole, never cut and opened.
+    if (chosen->size() > kCurrentFileNameMax || !IsValidTableFileName(*chosen)) {
+        if (chosen->size() <= kCurrentFileNameMax) CurrentFileName = *chosen;
+        ErrorBox("Napacen format imena datoteke ! ( Format : 1______8.dat )");
+        return;
+    }
+    CurrentFileName = *chosen;
+    TDosStream& stream = application.StreamOf(kind);
+    CloseWindowOn(stream);
+    if (!OpenTableFile(stream, CurrentFileName, tables::KindInfo(kind).FileHeader)) {
+        ErrorBox("Napaka pri inicializaciji datoteke.");
+        return;
+    }
+    OpenTableWindow(application, kind);
+    TableKind = kind;
+    if (kind == tables::tkTrafficLight) ShowWiringDialog();
+}
 
 bool IsValidTableFileName(std::string_view fileName) {
     const std::size_t directoryEnd = fileName.find_last_of("\\:");
