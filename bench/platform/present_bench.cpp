@@ -74,8 +74,6 @@ BENCHMARK(RenderText)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Presenting must not wait for the display's refresh, or every frame measures 1/60 s.
-    setenv("SDL_RENDER_VSYNC", "0", 0);
     benchmark::Initialize(&argc, argv);
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         std::fprintf(stderr, "no display: the window benchmarks skip (run under xvfb-run -a)\n");

@@ -87,7 +87,9 @@ std::unique_ptr<SdlHost> SdlHost::Create(std::string* error) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("cannot open a window: ") + SDL_GetError());
     if (!ShowsOnADisplay()) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return fail("cannot open a window: no display (DISPLAY is not set)");
+        const char* display = SDL_getenv("DISPLAY");
+        return fail(display && *display ? std::string("cannot open a window: cannot reach the display ") + display
+                                        : std::string("cannot open a window: no display (DISPLAY is not set)"));
     }
     int width = 0, height = 0;
     DefaultWindowSize(width, height);
@@ -99,7 +101,9 @@ std::unique_ptr<SdlHost> SdlHost::Create(std::string* error) {
         return fail(why);
     }
     SDL_SetWindowMinimumSize(window, 320, 240);
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
+    // No vertical sync: presenting happens inside the program's polls and must not hold
+    // them for a refresh; frames are paced by the host itself.
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) {
         const std::string why = std::string("cannot draw into the window: ") + SDL_GetError();
@@ -194,25 +198,17 @@ bool SdlHost::PlaceMouse(InputEvent& event, int windowX, int windowY, bool clamp
     int width = 0, height = 0;
     SDL_GetWindowSize(window_, &width, &height);
     const ScreenLayout layout(width, height);
-    if (Mode() == VideoMode::Text) {
-        const int imageHeight = TextScreen::kRows * 16;
-        auto point = layout.ToImage(windowX, windowY, kTextWidth, imageHeight);
-        if (!point && !clampToScreen) return false;
-        const ImagePoint at = point ? *point : layout.ToImageClamped(windowX, windowY, kTextWidth, imageHeight);
-        event.x = at.x;
-        event.y = at.y;
-        event.column = at.x / 8;
-        event.row = at.y / 16;
-    } else {
-        const int frameWidth = Frame().Width(), frameHeight = Frame().Height();
-        auto point = layout.ToImage(windowX, windowY, frameWidth, frameHeight);
-        if (!point && !clampToScreen) return false;
-        const ImagePoint at = point ? *point : layout.ToImageClamped(windowX, windowY, frameWidth, frameHeight);
-        event.x = at.x;
-        event.y = at.y;
-        event.column = at.x * TextScreen::kColumns / frameWidth;
-        event.row = at.y * TextScreen::kRows / frameHeight;
-    }
+    // In text mode the 640x400 picture is what fills the screen, so rows are 16 lines high.
+    const bool text = Mode() == VideoMode::Text;
+    const int imageWidth = text ? kTextWidth : Frame().Width();
+    const int imageHeight = text ? TextScreen::kRows * 16 : Frame().Height();
+    auto point = layout.ToImage(windowX, windowY, imageWidth, imageHeight);
+    if (!point && !clampToScreen) return false;
+    const ImagePoint at = point ? *point : layout.ToImageClamped(windowX, windowY, imageWidth, imageHeight);
+    event.x = at.x;
+    event.y = at.y;
+    event.column = at.x * TextScreen::kColumns / imageWidth;
+    event.row = at.y * TextScreen::kRows / imageHeight;
     return true;
 }
 
@@ -234,7 +230,13 @@ void SdlHost::HandleMouseMotion(const SDL_MouseMotionEvent& motion) {
     InputEvent event;
     event.type = InputEvent::Type::MouseMove;
     event.buttons = mouseButtons_;
-    if (PlaceMouse(event, motion.x, motion.y, mouseButtons_ != 0)) PushInput(event);
+    if (!PlaceMouse(event, motion.x, motion.y, mouseButtons_ != 0)) return;
+    // The text screen has nothing finer than a cell to move over.
+    const bool moved = Mode() == VideoMode::Text ? (event.column != lastMove_.column || event.row != lastMove_.row)
+                                                 : (event.x != lastMove_.x || event.y != lastMove_.y);
+    if (!moved && event.buttons == lastMove_.buttons) return;
+    lastMove_ = event;
+    PushInput(event);
 }
 
 // ---- time

@@ -67,6 +67,7 @@ private:
 
     // Input state.
     std::uint8_t mouseButtons_ = 0;
+    InputEvent lastMove_;
     std::uint64_t pushes_ = 0;
     bool keyGaveCode_ = false;  // the text of a key already delivered as a code is not typed again
 

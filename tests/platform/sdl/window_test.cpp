@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <tuple>
 
 #include "platform/cp852.h"
 #include "platform/sdl/screen_layout.h"
@@ -70,6 +71,13 @@ protected:
         std::strncpy(event.text.text, utf8, sizeof event.text.text - 1);
         PushSdl(event);
     }
+    static void PushMotion(int x, int y) {
+        SDL_Event event{};
+        event.type = SDL_MOUSEMOTION;
+        event.motion.x = x;
+        event.motion.y = y;
+        PushSdl(event);
+    }
     static void PushButton(Uint32 type, int x, int y, Uint8 clicks = 1) {
         SDL_Event event{};
         event.type = type;
@@ -82,6 +90,16 @@ protected:
 
     std::unique_ptr<SdlHost> host_;
 };
+
+// Needs no display: the font is looked for before any window opens.
+TEST(WindowWithoutFont, IsRefusedWithOneLine) {
+    setenv("DRONVIK_FONT", "/nonexistent/font.psf.gz", 1);
+    std::string error;
+    EXPECT_FALSE(SdlHost::Create(&error));
+    unsetenv("DRONVIK_FONT");
+    EXPECT_NE(error.find("/nonexistent/font.psf.gz"), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+}
 
 void WriteText(TextScreen& screen, int column, int row, std::string_view text, std::uint8_t attr) {
     for (char c : text) screen.At(column++, row) = {static_cast<std::uint8_t>(c), attr};
@@ -149,6 +167,25 @@ TEST_F(Window, LetterboxesAWideWindowAndMapsTheMouseThroughIt) {
     EXPECT_EQ(events[1].column, 79);
     EXPECT_EQ(events[1].row, 24);
     EXPECT_EQ(events[1].buttons, 0);
+}
+
+TEST_F(Window, DragMovesArriveOncePerCellAndFollowBeyondTheScreen) {
+    Drain();  // 1280x960: a cell is 16x38.4 window pixels
+    PushMotion(2000, 10);   // outside, no button: nothing
+    PushMotion(17, 40);     // cell (1,1)
+    PushMotion(30, 70);     // still (1,1)
+    PushButton(SDL_MOUSEBUTTONDOWN, 30, 70);
+    PushMotion(50, 70);     // cell (3,1), dragging
+    PushMotion(2000, 70);   // dragged beyond the window: the last column
+    PushButton(SDL_MOUSEBUTTONUP, 2000, 70);
+    std::vector<std::tuple<InputEvent::Type, int, int, int>> seen;
+    for (const InputEvent& e : Drain()) seen.emplace_back(e.type, e.column, e.row, e.buttons);
+    using T = InputEvent::Type;
+    const std::vector<std::tuple<InputEvent::Type, int, int, int>> expected = {
+        {T::MouseMove, 1, 1, 0},          {T::MouseDown, 1, 1, kMouseLeft}, {T::MouseMove, 3, 1, kMouseLeft},
+        {T::MouseMove, 79, 1, kMouseLeft}, {T::MouseUp, 79, 1, 0},
+    };
+    EXPECT_EQ(seen, expected);
 }
 
 TEST_F(Window, ShowsTheFramebufferThroughItsPalette) {
