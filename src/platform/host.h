@@ -10,6 +10,7 @@
 #include "platform/input.h"
 #include "platform/ports.h"
 #include "platform/screen.h"
+#include "platform/sidepanel.h"
 
 namespace platform {
 
@@ -61,6 +62,11 @@ public:
     PortBus& Ports();
     void SetPorts(PortBus* bus) { ports_ = bus; }
 
+    // The panel beside the screen, or nullptr; shown while `SidePanelShown`.
+    void SetSidePanel(SidePanel* panel) { sidePanel_ = panel; }
+    SidePanel* GetSidePanel() const { return sidePanel_; }
+    bool sidePanelShown = true;
+
     // Asked from a signal handler: the next event will be Quit.
     static void RequestQuit();
 
@@ -90,6 +96,7 @@ private:
     std::uint64_t tickEpoch_ = 0;
     std::uint64_t ticksDelivered_ = 0;
     PortBus* ports_ = nullptr;
+    SidePanel* sidePanel_ = nullptr;
 };
 
 Host& TheHost();
