@@ -45,9 +45,11 @@ protected:
 
     std::unique_ptr<THelpWindow> Window(int context) {
         const auto compiled = CompileHelpSource(source, "T.TXT");
-        auto stream = std::make_unique<TMemoryStream>();
-        WriteHelpFile(*stream, compiled.topics);
-        stream->Seek(0);
+        {
+            TDosStream file("C:\\T.HLP", stCreate);
+            WriteHelpFile(file, compiled.topics);
+        }
+        auto stream = std::make_unique<TDosStream>("C:\\T.HLP", stOpenRead);
         return std::make_unique<THelpWindow>(std::make_unique<THelpFile>(std::move(stream)), context);
     }
     std::string TextAt(int column, int row, std::size_t length) const {
