@@ -83,6 +83,9 @@ void HeadlessHost::RunItem(const ScriptItem& item) {
         break;
     }
     case ScriptItem::Kind::Shot: problem = WriteShot(item.path); break;
+    case ScriptItem::Kind::PanelClick:
+    case ScriptItem::Kind::PanelWheel:
+    case ScriptItem::Kind::PanelShot: problem = RunPanelItem(item); break;
     case ScriptItem::Kind::Verb:
         if (const ScriptVerbHandler* handler = FindScriptVerb(item.words[0]))
             problem = (*handler)(std::vector<std::string>(item.words.begin() + 1, item.words.end()), true);
@@ -90,6 +93,22 @@ void HeadlessHost::RunItem(const ScriptItem& item) {
     }
     if (!problem.empty() && scriptError_.empty())
         scriptError_ = "script line " + std::to_string(item.line) + ": " + problem;
+}
+
+std::string HeadlessHost::RunPanelItem(const ScriptItem& item) {
+    SidePanel* panel = GetSidePanel();
+    if (!panel) return "there is no card panel (the real card has none)";
+    switch (item.kind) {
+    case ScriptItem::Kind::PanelClick: panel->MouseDown(item.x, item.y, static_cast<std::uint8_t>(item.amount)); break;
+    case ScriptItem::Kind::PanelWheel: panel->MouseWheel(item.x, item.y, item.amount); break;
+    default: {
+        FrameBuffer frame;
+        frame.Resize(panel->Width(), SidePanel::kHeight);
+        panel->Draw(frame);
+        return WritePng(item.path, ImageOf(frame));
+    }
+    }
+    return {};
 }
 
 void HeadlessHost::Pump() {

@@ -53,6 +53,7 @@ protected:
 
 private:
     void RunItem(const ScriptItem& item);
+    std::string RunPanelItem(const ScriptItem& item);
 
     Clock clock_;
     std::uint64_t virtualMicros_ = 0;

@@ -138,6 +138,33 @@ std::string ParseLine(std::string_view line, ScriptItem& item) {
         item.ms = static_cast<std::uint32_t>(*ms);
         return {};
     }
+    if (verb == "panel-click" || verb == "panel-wheel") {
+        const bool wheel = verb == "panel-wheel";
+        const bool sized = wheel ? w.size() == 4 : (w.size() == 3 || w.size() == 4);
+        if (!sized) return wheel ? "usage: panel-wheel X Y STEPS" : "usage: panel-click X Y [left|right|middle]";
+        auto x = Number(w[1]), y = Number(w[2]);
+        if (!x || !y || *x < 0 || *y < 0 || *x > 4096 || *y > 4096) return "panel pixel out of range";
+        item.kind = wheel ? ScriptItem::Kind::PanelWheel : ScriptItem::Kind::PanelClick;
+        item.x = static_cast<int>(*x);
+        item.y = static_cast<int>(*y);
+        item.amount = kMouseLeft;
+        if (wheel) {
+            auto steps = Number(w[3]);
+            if (!steps || *steps < -100 || *steps > 100) return "usage: panel-wheel X Y STEPS";
+            item.amount = static_cast<int>(*steps);
+        } else if (w.size() == 4) {
+            if (w[3] == "right") item.amount = kMouseRight;
+            else if (w[3] == "middle") item.amount = kMouseMiddle;
+            else if (w[3] != "left") return "unknown mouse button: " + w[3];
+        }
+        return {};
+    }
+    if (verb == "panel-shot") {
+        if (w.size() != 2) return "usage: panel-shot PATH";
+        item.kind = ScriptItem::Kind::PanelShot;
+        item.path = w[1];
+        return {};
+    }
     if (verb == "screen" || verb == "shot") {
         if (w.size() != 2) return "usage: " + verb + " PATH";
         item.kind = verb == "screen" ? ScriptItem::Kind::Screen : ScriptItem::Kind::Shot;

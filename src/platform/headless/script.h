@@ -12,12 +12,13 @@
 namespace platform {
 
 struct ScriptItem {
-    enum class Kind : std::uint8_t { Events, Wait, Screen, Shot, Verb };
+    enum class Kind : std::uint8_t { Events, Wait, Screen, Shot, Verb, PanelClick, PanelWheel, PanelShot };
     Kind kind = Kind::Events;
     int line = 0;
     std::vector<InputEvent> events;  // Events: keys, typed characters, mouse actions
     std::uint32_t ms = 0;            // Wait
-    std::string path;                // Screen, Shot
+    std::string path;                // Screen, Shot, PanelShot
+    int x = 0, y = 0, amount = 0;    // PanelClick (amount = buttons), PanelWheel (amount = steps)
     std::vector<std::string> words;  // Verb: the verb and its arguments
 };
 
