@@ -228,11 +228,12 @@ TEST_F(Window, EveryKeyArrivesOnceWhetherAsCodeOrAsText) {
     std::vector<std::pair<KeyCode, std::uint8_t>> keys;
     for (const InputEvent& event : Drain())
         if (event.type == InputEvent::Type::Key) keys.emplace_back(event.keyCode, event.shiftState);
+    const auto cWithCaron = static_cast<KeyCode>(static_cast<std::uint8_t>("č"_cp[0]));
     const std::vector<std::pair<KeyCode, std::uint8_t>> expected = {
         {kbAltX, kbAltShift},
         {0x1E61, 0},
         {kbGrayMinus, 0},
-        {static_cast<KeyCode>(static_cast<std::uint8_t>("č"_cp[0])), 0},
+        {cWithCaron, 0},
         {kbLeft, kbLeftShift},
     };
     EXPECT_EQ(keys, expected);
