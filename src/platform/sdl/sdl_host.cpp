@@ -1,5 +1,7 @@
 #include "platform/sdl/sdl_host.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <chrono>
 

@@ -2,8 +2,6 @@
 // The real machine: one SDL window showing the text or the graphics screen, the keyboard
 // and mouse as the BIOS and the mouse driver gave them, the speaker, and real time. The
 // window is presented from inside the platform calls, so the program never presents.
-#include <SDL.h>
-
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -14,6 +12,13 @@
 #include "platform/png.h"
 #include "platform/sdl/tone.h"
 #include "platform/textrender.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+struct SDL_MouseButtonEvent;
+struct SDL_MouseMotionEvent;
 
 namespace platform {
 
@@ -28,7 +33,7 @@ public:
 
     // Draws what the screen shows now, whether changed or not (benchmarks, tests).
     void PresentNow();
-    // The window's pixels as last drawn and presented now (screenshots, smoke tests).
+    // Draws the screen and returns the window's pixels (screenshots, smoke tests).
     RgbImage ReadWindow();
     SDL_Window* Window() const { return window_; }
 
@@ -43,7 +48,6 @@ private:
     void Handle(const SDL_Event& event);
     void HandleMouseButton(const SDL_MouseButtonEvent& button, bool down);
     void HandleMouseMotion(const SDL_MouseMotionEvent& motion);
-    void HandleMouseWheel();
     // A mouse event at a window pixel; false when it lies outside the emulated screen.
     bool PlaceMouse(InputEvent& event, int windowX, int windowY, bool clampToScreen);
     void PushInput(const InputEvent& event);

@@ -1,5 +1,7 @@
 #include "platform/sdl/tone.h"
 
+#include <SDL.h>
+
 #include <cmath>
 
 namespace platform {
@@ -42,7 +44,7 @@ void SquareTone::Play(std::uint16_t hz) {
     hz_.store(hz);
 }
 
-void SquareTone::Fill(void* self, Uint8* stream, int length) {
+void SquareTone::Fill(void* self, std::uint8_t* stream, int length) {
     auto& tone = *static_cast<SquareTone*>(self);
     auto* samples = reinterpret_cast<Sint16*>(stream);
     const int count = length / static_cast<int>(sizeof(Sint16));

@@ -1,7 +1,5 @@
 #pragma once
 // The PC speaker: a square wave through SDL audio. Without an audio device it stays silent.
-#include <SDL.h>
-
 #include <atomic>
 #include <cstdint>
 
@@ -18,10 +16,10 @@ public:
     void Play(std::uint16_t hz);
 
 private:
-    static void Fill(void* self, Uint8* stream, int length);
+    static void Fill(void* self, std::uint8_t* stream, int length);
     bool Open();
 
-    SDL_AudioDeviceID device_ = 0;
+    std::uint32_t device_ = 0;  // SDL_AudioDeviceID
     bool openFailed_ = false;
     int sampleRate_ = 0;
     std::atomic<std::uint16_t> hz_{0};

@@ -1,4 +1,5 @@
 // The real window under a display (Xvfb in CTest): what it shows and what it delivers.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
