@@ -1,0 +1,10 @@
+// tablec: the program's table tools without its window, for the build (the sample tables).
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/commands.h"
+
+int main(int argc, char** argv) {
+    return app::RunTableCommand(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+}
