@@ -1,0 +1,60 @@
+#include "card/card.h"
+#include "display/screens.h"
+#include "runner/rowdecode.h"
+#include "runner/runner.h"
+#include "runner/sequence.h"
+
+namespace runner {
+namespace {
+
+// One cycle of the timed phase: motors 1 to 3 in turn. False when no motor moves.
+bool StepMotors(const std::array<MotorCommand, 3>& motors) {
+    bool stepped = false;
+    for (std::uint8_t motor = 1; motor <= 3; ++motor) {
+        switch (motors[motor - 1]) {
+        case MotorCommand::StepL: card::StepMotor(motor, card::Direction::L, 1); break;
+        case MotorCommand::StepD: card::StepMotor(motor, card::Direction::D, 1); break;
+        case MotorCommand::Idle: continue;
+        }
+        stepped = true;
+    }
+    return stepped;
+}
+
+// Relays and outputs the row does not set switch off.
+void RunActions(const DecodedGeneralRow& row) {
+    card::WriteRelays(row.RelayByte);
+    card::WriteOutputs(row.OutputWord);
+    if (row.AnalogOutput) card::WriteAnalog(*row.AnalogOutput);
+    if (row.Seconds <= 0) return;
+    // At least one cycle runs; a cycle without motors sleeps to the next tick.
+    const TimedPhase phase(row.Seconds);
+    do {
+        if (!StepMotors(row.Motors)) AwaitTick();
+    } while (!phase.Over());
+}
+
+bool ExecuteGeneralRow(tables::GeneralRow& row) {
+    ReportRowCheck(CheckGeneralRow(row));
+    const DecodedGeneralRow decoded = DecodeRow(row);
+    const bool hasInputCondition = decoded.Inputs.Present;
+    bool inputsMatch = InputsMatch(decoded.Inputs, card::ReadInputs());
+    bool analogInRange = true;
+    if (decoded.AnalogWindow) {
+        const double volts = card::ReadAnalog();
+        analogInRange = volts >= decoded.LowerVolts && volts <= decoded.UpperVolts;
+        if (!hasInputCondition) inputsMatch = true;
+    }
+    const bool actionsRun =
+        (inputsMatch && analogInRange) || (!hasInputCondition && !decoded.AnalogWindow);
+    if (actionsRun) RunActions(decoded);
+    return actionsRun;
+}
+
+}  // namespace
+
+void RunGeneralTable(textui::TStream& generalStream) {
+    RunSequence(generalStream, RowKind<tables::GeneralRow>{display::ShowGeneralScreen, ExecuteGeneralRow});
+}
+
+}  // namespace runner

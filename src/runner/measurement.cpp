@@ -1,0 +1,37 @@
+#include "card/card.h"
+#include "display/screens.h"
+#include "runner/rowdecode.h"
+#include "runner/runner.h"
+#include "runner/sequence.h"
+
+namespace runner {
+namespace {
+
+// Measurement rows are used as read: no check corrects them.
+bool ExecuteMeasurementRow(tables::MeasurementRow& row) {
+    const DecodedMeasurementRow decoded = DecodeRow(row);
+    const bool inputsMatch = InputsMatch(decoded.Inputs, card::ReadInputs());
+    const bool actionsRun = inputsMatch || !decoded.Inputs.Present;
+    if (!actionsRun) return false;
+    card::WriteRelays(decoded.RelayByte);  // relays 3 and 4 always off
+    if (decoded.AnalogOutput) card::WriteAnalog(*decoded.AnalogOutput);
+    if (decoded.Seconds > 0) {
+        // As fast as the driver allows: the meter, then a point of the A/D graph, each
+        // its own conversion.
+        const TimedPhase phase(decoded.Seconds);
+        do {
+            card::ReadAnalog();
+            card::ReadAnalogPlot();
+        } while (!phase.Over());
+    }
+    return true;
+}
+
+}  // namespace
+
+void RunMeasurementTable(textui::TStream& measurementStream) {
+    RunSequence(measurementStream,
+                RowKind<tables::MeasurementRow>{display::ShowMeasurementScreen, ExecuteMeasurementRow});
+}
+
+}  // namespace runner

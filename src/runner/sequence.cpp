@@ -1,0 +1,251 @@
+#include "runner/sequence.h"
+
+#include <string>
+#include <string_view>
+
+#include "card/ticks.h"
+#include "display/widgets.h"
+#include "graph/graph.h"
+#include "platform/host.h"
+#include "runner/rowdecode.h"
+#include "runner/runner.h"
+#include "runner/runstate.h"
+
+namespace runner {
+namespace {
+
+// A subroutine search gives up, ending the pass, once it has gone past this row.
+constexpr std::uint16_t kSearchLimit = 2500;
+// A little over one tick period (10000 / 182 ms): WaitForEvent wakes at the tick anyway.
+constexpr std::uint32_t kTickPeriodMs = 55;
+constexpr std::string_view kSubroutineEntry = "PODPROGRAM";
+
+// Kept between runs, like RowCounter.
+std::uint16_t returnRow = 0;
+std::string callName;
+
+template <typename Row>
+struct RowTraits;
+template <>
+struct RowTraits<tables::GeneralRow> {
+    static constexpr tables::TableKind kind = tables::tkGeneral;
+    static constexpr auto comment = tables::GeneralField::Komentar;
+};
+template <>
+struct RowTraits<tables::TrafficLightRow> {
+    static constexpr tables::TableKind kind = tables::tkTrafficLight;
+    static constexpr auto comment = tables::TrafficLightField::Komentar;
+};
+template <>
+struct RowTraits<tables::MeasurementRow> {
+    static constexpr tables::TableKind kind = tables::tkMeasurement;
+    static constexpr auto comment = tables::MeasurementField::Komentar;
+};
+
+// A read past the last row leaves the stream in error, and a stream in error ignores
+// positioning; clearing just that error lets a pass start again at the top after a
+// search ran off the end. Real file errors stay for the shell to see.
+void ClearPastTheEnd(textui::TStream& stream) {
+    if (stream.status == textui::stReadError && stream.errorInfo == 0) stream.Reset();
+}
+
+bool KeyPressed() { return platform::TheHost().KeyPressed(); }
+
+// KeyPressed looks through the whole queue, so once it finds no key the event in front
+// is a mouse event or the like, which a run has no use for. Left queued, it would make
+// every WaitForEvent return at once.
+void DropNonKeyEvents(platform::Host& host) {
+    while (host.EventPending() && !host.KeyPressed()) host.PollEvent();
+}
+
+// The steps of a run, named after what they do; each returns the step that follows.
+enum class Step : std::uint8_t { FirstRow, NextRow, Return, RowStart, Execute, Call, EndOfPass, End };
+
+template <typename Row>
+class Sequence {
+public:
+    Sequence(textui::TStream& stream, const RowKind<Row>& kind) : stream_(stream), kind_(kind) {}
+
+    void Run() {
+        kind_.showScreen();
+        stream_.Reset();
+        stopRequested_ = false;
+        Step step = Step::FirstRow;
+        while (step != Step::End) step = Perform(step);
+        platform::TheHost().ReadKey();  // the key that stopped the run, discarded
+        graph::CloseGraph();
+        ClearPastTheEnd(stream_);
+    }
+
+private:
+    using Traits = RowTraits<Row>;
+    static constexpr std::int32_t kHeaderLength = tables::KindInfo(Traits::kind).HeaderLength;
+
+    Step Perform(Step step) {
+        switch (step) {
+        case Step::FirstRow: return Rewind();
+        case Step::NextRow: return ReadNextRow();
+        case Step::Return: return ReturnFromSubroutine();
+        case Step::RowStart: return StartRow();
+        case Step::Execute: return ExecuteRow();
+        case Step::Call: return CallSubroutine();
+        case Step::EndOfPass: return KeyPressed() ? Step::End : Step::FirstRow;
+        case Step::End: break;
+        }
+        return Step::End;
+    }
+
+    Step Rewind() {
+        SeekRow(0);
+        return Step::NextRow;
+    }
+
+    Step ReadNextRow() {
+        ReadRow();
+        return IsSubroutineEnd(Comment()) ? Step::Return : Step::RowStart;
+    }
+
+    // The row after the calling row; RowCounter follows as if the rows had been read
+    // one by one from the top.
+    Step ReturnFromSubroutine() {
+        SeekRow(returnRow);
+        ReadRow();
+        return Step::RowStart;
+    }
+
+    // The end row runs only when a key sends the run to it.
+    Step StartRow() {
+        if (IsEndRow(Comment()) && !KeyPressed()) return Step::EndOfPass;
+        if (KeyPressed()) return FindEndRow();
+        return Step::Execute;
+    }
+
+    // The key stays pending. A table without an end row has none to execute: the search
+    // gives up at the first read past the last row and the run ends at once.
+    Step FindEndRow() {
+        SeekRow(0);
+        do {
+            if (!ReadRow()) return Step::End;
+        } while (!IsEndRow(Comment()));
+        stopRequested_ = true;
+        return Step::Execute;
+    }
+
+    Step ExecuteRow() {
+        std::string line = "KOMENTAR :> ";
+        line += Comment();
+        line += " <";
+        display::ShowComment(line);
+        const bool actionsRan = kind_.execute(row_);
+        if (IsCall(Comment()) && actionsRan) return Step::Call;
+        if (stopRequested_) return Step::End;
+        if (IsEndRow(Comment())) return Step::EndOfPass;
+        return Step::NextRow;
+    }
+
+    // The subroutine is the first row further down that carries the call's comment. Its
+    // comment becomes "PODPROGRAM", which also keeps the entry row from calling itself.
+    Step CallSubroutine() {
+        callName = Comment();
+        returnRow = RowCounter;
+        for (;;) {
+            const bool whole = ReadRow();
+            if (RowCounter > kSearchLimit) return Step::EndOfPass;
+            if (Comment() == callName) break;
+            if (KeyPressed()) {
+                if (!whole) return Step::End;  // past the last row: no end row to look for
+                break;
+            }
+        }
+        row_.SetText(Traits::comment, kSubroutineEntry);
+        return Step::RowStart;
+    }
+
+    // Positions at row `index` (0-based) and counts the rows before it as read.
+    void SeekRow(std::uint16_t index) {
+        ClearPastTheEnd(stream_);
+        stream_.Seek(kHeaderLength + std::int32_t{index} * static_cast<std::int32_t>(Row::kSize));
+        RowCounter = index;
+    }
+
+    // False when the read went past the last row; the buffer then holds an empty row.
+    bool ReadRow() {
+        stream_.Read(row_.bytes.data(), row_.bytes.size());
+        RowCounter = static_cast<std::uint16_t>(RowCounter + 1);
+        return stream_.status == textui::stOk;
+    }
+
+    std::string_view Comment() const { return row_.Text(Traits::comment); }
+
+    textui::TStream& stream_;
+    const RowKind<Row>& kind_;
+    Row row_;
+    bool stopRequested_ = false;
+};
+
+// Timed phases count ticks: without a tick handler a run would never get past one.
+class TickSource {
+public:
+    TickSource() : installed_(!platform::TheHost().HasTickHandler()) {
+        if (installed_) platform::TheHost().SetTickHandler(card::TickHandler);
+    }
+    ~TickSource() {
+        if (installed_) platform::TheHost().SetTickHandler(nullptr);
+    }
+    TickSource(const TickSource&) = delete;
+    TickSource& operator=(const TickSource&) = delete;
+
+private:
+    bool installed_;
+};
+
+}  // namespace
+
+template <typename Row>
+void RunSequence(textui::TStream& stream, const RowKind<Row>& kind) {
+    TickSource ticks;
+    Sequence<Row>(stream, kind).Run();
+}
+
+template void RunSequence(textui::TStream&, const RowKind<tables::GeneralRow>&);
+template void RunSequence(textui::TStream&, const RowKind<tables::TrafficLightRow>&);
+template void RunSequence(textui::TStream&, const RowKind<tables::MeasurementRow>&);
+
+TimedPhase::TimedPhase(double seconds) : seconds_(seconds) { card::SetUptimeTicks(0); }
+
+bool TimedPhase::Over() const { return PhaseElapsed(card::ReadUptimeTicks(), seconds_); }
+
+void AwaitTick() {
+    platform::Host& host = platform::TheHost();
+    const std::uint32_t before = card::ReadUptimeTicks();
+    DropNonKeyEvents(host);
+    const bool keyWaiting = host.EventPending();
+    if (card::ReadUptimeTicks() != before) return;
+    // With a key queued WaitForEvent would not sleep at all.
+    if (keyWaiting)
+        host.Delay(1);
+    else
+        host.WaitForEvent(kTickPeriodMs);
+}
+
+void ReportRowCheck(const RowCheck& check) {
+    platform::Host& host = platform::TheHost();
+    for (std::size_t i = 0; i < static_cast<std::size_t>(check.CorrectedFields); ++i) {
+        if (i < check.FieldMessages.size()) display::ShowComment(check.FieldMessages[i]);
+        host.Delay(kFieldMessageWaitMs);
+    }
+    if (!check.HasError()) return;
+    display::ShowComment(RowErrorLine(RowCounter));
+    host.Sound(static_cast<std::uint16_t>(kRowErrorToneHz));
+    host.Delay(kRowErrorToneMs);
+    host.NoSound();
+    while (!host.KeyPressed()) AwaitTick();
+}
+
+void InitRunners() {
+    RowCounter = 1;
+    returnRow = 0;
+    callName.clear();
+}
+
+}  // namespace runner

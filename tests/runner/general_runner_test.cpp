@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "card/card.h"
+#include "platform/input.h"
+#include "runner/runner.h"
+#include "runner/runner_fixture.h"
+#include "runner/runstate.h"
+
+namespace runner_testing {
+namespace {
+
+using tables::GeneralField;
+using tables::GeneralRow;
+using Lines = std::vector<std::string>;
+
+std::string Hex(std::uint8_t value) {
+    char text[4];
+    std::snprintf(text, sizeof text, "%02X", value);
+    return text;
+}
+
+// What an executed row without D/A and motors does on the card.
+Lines Executed(std::uint8_t inputs, std::uint8_t relayBits, std::uint16_t outputs) {
+    return {"in 252 " + Hex(inputs), "out 242 " + Hex(static_cast<std::uint8_t>(relayBits | 0x0B)),
+            "out 240 " + Hex(static_cast<std::uint8_t>(outputs & 0xFF)),
+            "out 241 " + Hex(static_cast<std::uint8_t>(outputs >> 8))};
+}
+
+GeneralRow EndRow(std::uint16_t outputs = 0) { return OutputRow(outputs, "KONEC"); }
+
+using GeneralRunnerTest = RunnerTest;
+
+TEST_F(GeneralRunnerTest, RowsLoopBeforeTheEndRowUntilAKeyRunsTheEndRow) {
+    GeneralRow end = EndRow(0x800);
+    end.SetText(GeneralField::R1, "1");
+    textui::TDosStream& stream = Table<GeneralRow>({OutputRow(1), OutputRow(2), OutputRow(4), OutputRow(8), end});
+    PressKeyWhen([&] { return Writes(card::kPortOutputsLow, 0x04) == 3; });  // row 3 of pass 3
+
+    runner::RunGeneralTable(stream);
+
+    const Lines pass = Concat({Executed(0, 0, 1), Executed(0, 0, 2), Executed(0, 0, 4), Executed(0, 0, 8)});
+    EXPECT_EQ(RunLines(), Concat({pass, pass, Executed(0, 0, 1), Executed(0, 0, 2), Executed(0, 0, 4),
+                                  Executed(0, 0x10, 0x800)}));
+    EXPECT_EQ(host().Mode(), platform::VideoMode::Text);
+    EXPECT_FALSE(host().EventPending()) << "the key that stopped the run is read";
+}
+
+struct ConditionCase {
+    const char* name;
+    GeneralRow row;
+    std::uint8_t inputs;
+    double volts;
+    bool readsAnalog;
+    bool runs;
+};
+
+GeneralRow Window(std::initializer_list<std::pair<GeneralField, std::string_view>> texts) {
+    GeneralRow row = General(texts, {{GeneralField::Sp, 2.0}, {GeneralField::Zg, 4.0}});
+    row.SetText(GeneralField::ADvh, "1");
+    return row;
+}
+
+class GeneralConditionTest : public RunnerTest, public ::testing::WithParamInterface<ConditionCase> {};
+
+TEST_P(GeneralConditionTest, ActionsRunOnlyWhenTheConditionsHold) {
+    const ConditionCase& c = GetParam();
+    GeneralRow row = c.row;
+    row.SetText(GeneralField::I1, "1");
+    textui::TDosStream& stream = Table<GeneralRow>({row, EndRow()});
+    card.SetInputs(c.inputs);
+    card.SetAnalogVolts(c.volts);
+    PressKeyWhen([&] { return !RunAccesses().empty(); });
+
+    runner::RunGeneralTable(stream);
+
+    Lines expected = {"in 252 " + Hex(c.inputs)};
+    if (c.readsAnalog) expected.push_back("in 250 " + Hex(cardsim::VoltsToByte(c.volts)));
+    if (c.runs) expected = Concat({expected, {"out 242 0B", "out 240 01", "out 241 00"}});
+    EXPECT_EQ(RunLines(), Concat({expected, Executed(c.inputs, 0, 0)}));
+    if (!c.runs) {
+        // Passed over at once: the end row's input read follows the settle time of the last read.
+        const std::vector<Access> run = RunAccesses();
+        const std::size_t next = expected.size();
+        ASSERT_LT(next, run.size());
+        EXPECT_LE(run[next].port.ms - run[next - 1].port.ms, 3u);
+    }
+}
+
+const ConditionCase kConditionCases[] = {
+    {"InputOneRequiredOnIsOff", General({{GeneralField::V1, "1"}}), 0x00, 0, false, false},
+    {"InputOneRequiredOnIsOn", General({{GeneralField::V1, "1"}}), 0x01, 0, false, true},
+    {"InputTwoRequiredOffIsOn", General({{GeneralField::V2, "0"}}), 0x02, 0, false, false},
+    {"TwoInputsBothRight", General({{GeneralField::V1, "1"}, {GeneralField::V8, "0"}}), 0x01, 0, false, true},
+    {"OneOfTwoInputsWrong", General({{GeneralField::V1, "1"}, {GeneralField::V8, "1"}}), 0x01, 0, false, false},
+    {"LetterInAnInputTestsNothing", General({{GeneralField::V1, "x"}}), 0x00, 0, false, true},
+    {"AnalogBelowTheWindow", Window({}), 0x00, 1.9, true, false},
+    {"AnalogInTheWindow", Window({}), 0x00, 3.0, true, true},
+    {"AnalogAboveTheWindow", Window({}), 0x00, 4.1, true, false},
+    {"InputAndAnalogBothHold", Window({{GeneralField::V1, "1"}}), 0x01, 3.0, true, true},
+    {"InputHoldsAnalogOutside", Window({{GeneralField::V1, "1"}}), 0x01, 4.5, true, false},
+    {"AnalogHoldsInputWrong", Window({{GeneralField::V1, "1"}}), 0x00, 3.0, true, false},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, GeneralConditionTest, ::testing::ValuesIn(kConditionCases),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+enum class Disturbance { None, MouseEvent, KeyDuringPhase };
+
+struct PhaseCase {
+    const char* name;
+    double seconds;
+    std::uint32_t endTick;
+    Disturbance disturbance;
+};
+
+class TimedPhaseTest : public RunnerTest, public ::testing::WithParamInterface<PhaseCase> {};
+
+// The phase ends at the first tick count n with n / 18.2 > seconds; a queued mouse event
+// or a pending key neither cuts it short nor makes it spin.
+TEST_P(TimedPhaseTest, EndsAtTheFirstTickPastItsTime) {
+    const PhaseCase& c = GetParam();
+    GeneralRow timed = OutputRow(1);
+    timed.SetValue(GeneralField::Cas, c.seconds);
+    textui::TDosStream& stream = Table<GeneralRow>({timed, EndRow()});
+    constexpr std::size_t kRowOneAccesses = 4;
+    if (c.disturbance == Disturbance::KeyDuringPhase)
+        PressKeyWhen([&] { return RunAccesses().size() == kRowOneAccesses && card::ReadUptimeTicks() > 0; });
+    else
+        PressKeyWhen([&] { return RunAccesses().size() > kRowOneAccesses; });
+    if (c.disturbance == Disturbance::MouseEvent)
+        host().PushEvent(platform::InputEvent::Mouse(platform::InputEvent::Type::MouseMove, 40, 12, 0));
+
+    runner::RunGeneralTable(stream);
+
+    const std::vector<Access> run = RunAccesses();
+    ASSERT_GT(run.size(), kRowOneAccesses);
+    EXPECT_EQ(Line(run[kRowOneAccesses - 1].port), "out 241 00");
+    EXPECT_EQ(run[kRowOneAccesses].uptimeTicks, c.endTick);
+}
+
+const PhaseCase kPhaseCases[] = {
+    {"OneSecond", 1.0, 19, Disturbance::None},
+    {"FiveSeconds", 5.0, 92, Disturbance::None},
+    {"HalfSecond", 0.5, 10, Disturbance::None},
+    {"MouseEventQueued", 5.0, 92, Disturbance::MouseEvent},
+    {"KeyPressedDuringThePhase", 5.0, 92, Disturbance::KeyDuringPhase},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, TimedPhaseTest, ::testing::ValuesIn(kPhaseCases),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(GeneralRunnerTest, MotorsStepOncePerCycleOfTheTimedPhaseOnly) {
+    GeneralRow stepping = General({{GeneralField::M1, "1L"}, {GeneralField::M3, "1d"}}, {{GeneralField::Cas, 0.5}});
+    GeneralRow untimed = OutputRow(2);
+    untimed.SetText(GeneralField::M2, "1L");
+    textui::TDosStream& stream = Table<GeneralRow>({stepping, untimed, EndRow()});
+    PressKeyWhen([&] { return Writes(card::kPortOutputsLow, 0x02) == 1; });
+
+    runner::RunGeneralTable(stream);
+
+    // Motor 1 moves and then writes; motor 3 writes where it stood (all off at first).
+    const Lines cycles = {"out 240 05", "out 241 00", "out 240 01", "out 241 04", "out 240 09", "out 241 06"};
+    EXPECT_EQ(RunLines(), Concat({Executed(0, 0, 0), cycles, Executed(0, 0, 2), Executed(0, 0, 0)}));
+    const std::vector<Access> run = RunAccesses();
+    ASSERT_GE(run.size(), 10u);
+    for (std::size_t i = 5; i < 10; ++i) EXPECT_EQ(run[i].port.ms - run[i - 1].port.ms, 100u) << i;
+}
+
+struct OrderCase {
+    const char* name;
+    std::vector<GeneralRow> rows;
+    std::size_t keyAfterWords;  // output words written when the key is pressed
+    std::vector<std::uint16_t> executed;  // row numbers, each row's output word
+};
+
+// Row k switches on the outputs of k, so the output words name the rows executed.
+std::vector<GeneralRow> NumberedRows(std::initializer_list<std::pair<int, std::string_view>> comments, int count) {
+    std::vector<GeneralRow> rows;
+    for (int k = 1; k <= count; ++k) rows.push_back(OutputRow(static_cast<std::uint16_t>(k)));
+    for (const auto& [k, comment] : comments) rows[static_cast<std::size_t>(k - 1)].SetText(GeneralField::Komentar, comment);
+    return rows;
+}
+
+std::vector<GeneralRow> WithCondition(std::vector<GeneralRow> rows, int k) {
+    rows[static_cast<std::size_t>(k - 1)].SetText(GeneralField::V1, "1");  // input 1 stays off
+    return rows;
+}
+
+std::vector<std::uint16_t> Joined(std::initializer_list<std::vector<std::uint16_t>> parts) {
+    std::vector<std::uint16_t> all;
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+std::vector<std::uint16_t> Count(std::uint16_t from, std::uint16_t to) {
+    std::vector<std::uint16_t> rows;
+    for (std::uint16_t k = from; k <= to; ++k) rows.push_back(k);
+    return rows;
+}
+
+OrderCase OrderCases(int index) {
+    const std::vector<GeneralRow> twoCalls = NumberedRows(
+        {{2, "#EINS"}, {4, "#ZWEI"}, {5, "KONEC"}, {6, "#EINS"}, {8, "#KONEC"}, {9, "#ZWEI"}, {10, "#konec"}}, 10);
+    switch (index) {
+    case 0: return {"TwoSubroutinesReturnToTheRowAfterTheirCall", twoCalls, 9,
+                    {1, 2, 6, 7, 3, 4, 9, 1, 2, 5}};
+    case 1: return {"CallWhoseConditionFailsMakesNoCall",
+                    WithCondition(NumberedRows({{2, "#EINS"}, {4, "KONEC"}, {5, "#EINS"}, {6, "#KONEC"}}, 6), 2), 4,
+                    {1, 3, 1, 3, 4}};
+    case 2: return {"ReturnBeforeAnyCallGoesToTheFirstRow", NumberedRows({{2, "#KONEC"}, {3, "KONEC"}}, 3), 3,
+                    {1, 1, 1, 3}};
+    // The search runs off the end; the next pass starts at the top again, and the key
+    // still finds the end row.
+    case 3: return {"MissingLabelEndsThePass", NumberedRows({{1, "#NIX"}, {3, "KONEC"}}, 3), 2, {1, 1, 3}};
+    case 4: return {"HundredFiftyRows", NumberedRows({{150, "KONEC"}}, 150), 149 + 77,
+                    Joined({Count(1, 149), Count(1, 77), {150}})};
+    default: return {};
+    }
+}
+
+class RowOrderTest : public RunnerTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RowOrderTest, RowsRunInTableOrderThroughSubroutinesWithRowCounterOnTheRow) {
+    const OrderCase c = OrderCases(GetParam());
+    textui::TDosStream& stream = Table(c.rows);
+    PressKeyWhen([&] { return OutputWords().size() == c.keyAfterWords; });
+
+    runner::RunGeneralTable(stream);
+
+    std::vector<std::uint16_t> words, counters;
+    for (const auto& write : OutputWords()) {
+        words.push_back(write.word);
+        counters.push_back(write.rowCounter);
+    }
+    EXPECT_EQ(words, c.executed);
+    EXPECT_EQ(counters, c.executed);
+}
+INSTANTIATE_TEST_SUITE_P(Tables, RowOrderTest, ::testing::Range(0, 5),
+                         [](const auto& test) { return std::string(OrderCases(test.param).name); });
+
+TEST_F(GeneralRunnerTest, TableWithoutEndRowRunsEmptyRowsAndAKeyEndsItAtOnce) {
+    textui::TDosStream& stream = Table<GeneralRow>({OutputRow(1), OutputRow(2)});
+    PressKeyWhen([&] { return OutputWords().size() == 4; });
+
+    runner::RunGeneralTable(stream);
+
+    // Past the last row every read is an empty row: no conditions, everything off.
+    std::vector<std::uint16_t> words;
+    for (const auto& write : OutputWords()) words.push_back(write.word);
+    EXPECT_EQ(words, (std::vector<std::uint16_t>{1, 2, 0, 0}));
+    EXPECT_EQ(RunLines().size(), 4 * 4u) << "nothing runs after the key";
+    EXPECT_EQ(host().Mode(), platform::VideoMode::Text);
+    EXPECT_FALSE(host().EventPending());
+
+    // The next run reads the table from its first row again.
+    accesses.clear();
+    PressKeyWhen([&] { return OutputWords().size() == 1; });
+    runner::RunGeneralTable(stream);
+    ASSERT_EQ(OutputWords().size(), 1u);
+    EXPECT_EQ(OutputWords()[0].word, 1);
+}
+
+TEST_F(GeneralRunnerTest, RowErrorSoundsTheToneWaitsForAKeyThenRunsTheCorrectedRow) {
+    GeneralRow wrong = OutputRow(1);
+    wrong.SetText(GeneralField::V3, "11");
+    textui::TDosStream& stream = Table<GeneralRow>({OutputRow(0x10), wrong, EndRow(0x800)});
+    card.SetInputs(0x04);
+    PressKeyWhen([&] { return !host().Tones().empty() && host().Tones().back().endMs != 0; });
+
+    runner::RunGeneralTable(stream);
+
+    ASSERT_EQ(host().Tones().size(), 1u);
+    EXPECT_EQ(host().Tones()[0].hz, 220);
+    EXPECT_EQ(host().Tones()[0].endMs - host().Tones()[0].startMs, 1220u);
+    // The row runs with input 3 required on; the key then stops the run through the end row.
+    EXPECT_EQ(RunLines(), Concat({Executed(4, 0, 0x10), Executed(4, 0, 1), Executed(4, 0, 0x800)}));
+    EXPECT_GE(RunAccesses()[4].port.ms, host().Tones()[0].endMs) << "the row waits for the key";
+}
+
+TEST_F(GeneralRunnerTest, ClosingTheWindowEndsTheRunAndStaysPendingForTheShell) {
+    textui::TDosStream& stream = Table<GeneralRow>({OutputRow(1), EndRow(0x800)});
+    platform::InputEvent quit;
+    quit.type = platform::InputEvent::Type::Quit;
+    host().PushEvent(quit);
+
+    runner::RunGeneralTable(stream);
+
+    EXPECT_EQ(RunLines(), Executed(0, 0, 0x800));
+    const auto pending = host().PollEvent();
+    ASSERT_TRUE(pending.has_value());
+    EXPECT_EQ(pending->type, platform::InputEvent::Type::Quit);
+}
+
+}  // namespace
+}  // namespace runner_testing
