@@ -42,6 +42,31 @@ bool SomethingBlinks(const TextScreen& screen) {
 
 Uint32 Argb(const Rgb& colour) { return 0xFF000000u | Uint32{colour.r} << 16 | Uint32{colour.g} << 8 | colour.b; }
 
+// Copies colour indices through their palette into a streaming texture of the frame's
+// size, making the texture anew when the size changed.
+void Upload(SDL_Renderer* renderer, SDL_Texture*& texture, const FrameBuffer& frame) {
+    int width = 0, height = 0;
+    if (texture && (SDL_QueryTexture(texture, nullptr, nullptr, &width, &height) != 0 || width != frame.Width() ||
+                    height != frame.Height())) {
+        SDL_DestroyTexture(texture);
+        texture = nullptr;
+    }
+    if (!texture)
+        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, frame.Width(),
+                                    frame.Height());
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (!texture || SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return;
+    std::array<Uint32, 16> colours{};
+    for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = Argb(frame.palette[i]);
+    const std::uint8_t* source = frame.Pixels().data();
+    for (int y = 0; y < frame.Height(); ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + y * pitch);
+        for (int x = 0; x < frame.Width(); ++x) row[x] = colours[*source++ & 0x0F];
+    }
+    SDL_UnlockTexture(texture);
+}
+
 // The window's first size: twice the VGA picture, or the largest 4:3 size that fits the
 // desktop with room for the window frame.
 void DefaultWindowSize(int& width, int& height) {
@@ -129,6 +154,7 @@ SdlHost::~SdlHost() {
     tone_.Play(0);
     if (textTexture_) SDL_DestroyTexture(textTexture_);
     if (graphicsTexture_) SDL_DestroyTexture(graphicsTexture_);
+    if (panelTexture_) SDL_DestroyTexture(panelTexture_);
     SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -180,9 +206,10 @@ void SdlHost::Handle(const SDL_Event& event) {
             InputEvent wheel;
             wheel.type = InputEvent::Type::MouseWheel;
             wheel.wheel = (event.wheel.y > 0) == (event.wheel.direction == SDL_MOUSEWHEEL_NORMAL) ? 1 : -1;
-            int x = 0, y = 0;
-            SDL_GetMouseState(&x, &y);
-            if (PlaceMouse(wheel, x, y, false)) PushInput(wheel);
+            if (auto onPanel = PanelPointAt(event.wheel.mouseX, event.wheel.mouseY))
+                GetSidePanel()->MouseWheel(onPanel->x, onPanel->y, wheel.wheel);
+            else if (PlaceMouse(wheel, event.wheel.mouseX, event.wheel.mouseY, false))
+                PushInput(wheel);
         }
         break;
     case SDL_WINDOWEVENT:
@@ -199,7 +226,7 @@ void SdlHost::Handle(const SDL_Event& event) {
 bool SdlHost::PlaceMouse(InputEvent& event, int windowX, int windowY, bool clampToScreen) {
     int width = 0, height = 0;
     SDL_GetWindowSize(window_, &width, &height);
-    const ScreenLayout layout(width, height);
+    const ScreenLayout layout(width, height, PanelWidth());
     // In text mode the 640x400 picture is what fills the screen, so rows are 16 lines high.
     const bool text = Mode() == VideoMode::Text;
     const int imageWidth = text ? kTextWidth : Frame().Width();
@@ -214,14 +241,29 @@ bool SdlHost::PlaceMouse(InputEvent& event, int windowX, int windowY, bool clamp
     return true;
 }
 
+std::optional<ImagePoint> SdlHost::PanelPointAt(int windowX, int windowY) const {
+    if (!PanelWidth()) return std::nullopt;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    return ScreenLayout(width, height, PanelWidth()).ToPanel(windowX, windowY);
+}
+
 void SdlHost::HandleMouseButton(const SDL_MouseButtonEvent& button, bool down) {
     const std::uint8_t bit = MouseButtonBit(button.button);
     if (!bit) return;
+    if (down) {
+        if (auto onPanel = PanelPointAt(button.x, button.y)) {
+            GetSidePanel()->MouseDown(onPanel->x, onPanel->y, bit);
+            return;
+        }
+    }
     InputEvent event;
     event.type = down ? InputEvent::Type::MouseDown : InputEvent::Type::MouseUp;
-    // A press outside the screen is not ours; a release always is, or a drag would never end.
+    // A press outside the screen is not the program's; the release of one it saw always
+    // is, wherever it happens, or its drag would never end.
     const bool wasHeld = (mouseButtons_ & bit) != 0;
-    if (!PlaceMouse(event, button.x, button.y, !down && wasHeld)) return;
+    if (!down && !wasHeld) return;
+    if (!PlaceMouse(event, button.x, button.y, !down)) return;
     mouseButtons_ = down ? static_cast<std::uint8_t>(mouseButtons_ | bit) : static_cast<std::uint8_t>(mouseButtons_ & ~bit);
     event.buttons = mouseButtons_;
     event.doubleClick = down && button.clicks >= 2;
@@ -267,11 +309,44 @@ void SdlHost::SleepUntil(std::uint64_t micros) {
 
 // ---- presenting
 
+int SdlHost::PanelWidth() const {
+    const SidePanel* panel = GetSidePanel();
+    return panel && sidePanelShown ? std::max(panel->Width(), 0) : 0;
+}
+
+bool SdlHost::RedrawPanel() {
+    const int width = PanelWidth();
+    if (width != shownPanelWidth_) {
+        FitWindowToPanel(width);
+        shownPanelWidth_ = width;
+        shownValid_ = false;
+    }
+    if (!width) {
+        if (panelFrame_.Width() != 0) panelFrame_.Resize(0, 0);
+        return false;
+    }
+    if (panelFrame_.Width() != width || panelFrame_.Height() != SidePanel::kHeight) panelFrame_.Resize(width, SidePanel::kHeight);
+    GetSidePanel()->Draw(panelFrame_);
+    return panelFrame_.Pixels() != shownPanelPixels_;
+}
+
+// The window keeps its height and grows or shrinks by the panel, within the desktop.
+void SdlHost::FitWindowToPanel(int panelWidth) {
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    int wanted = static_cast<int>(std::int64_t{height} * (640 + panelWidth) / 480);
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &usable) == 0 && usable.w > 0)
+        wanted = std::min(wanted, usable.w);
+    SDL_SetWindowSize(window_, wanted, height);
+}
+
 void SdlHost::PresentIfDue() {
     const std::uint64_t nowMs = ElapsedMicros() / 1000;
     if (nowMs < nextPresentMs_) return;
     const bool blinkOn = (nowMs / kBlinkMs) % 2 == 0;
-    if (shownValid_ && !ChangedSinceShown(blinkOn)) return;
+    const bool panelChanged = RedrawPanel();
+    if (shownValid_ && !panelChanged && !ChangedSinceShown(blinkOn)) return;
     Draw(blinkOn);
     SDL_RenderPresent(renderer_);
     Remember(blinkOn);
@@ -282,6 +357,7 @@ void SdlHost::PresentIfDue() {
 
 void SdlHost::PresentNow() {
     const bool blinkOn = (ElapsedMicros() / 1000 / kBlinkMs) % 2 == 0;
+    RedrawPanel();
     Draw(blinkOn);
     SDL_RenderPresent(renderer_);
     Remember(blinkOn);
@@ -297,6 +373,7 @@ bool SdlHost::ChangedSinceShown(bool blinkOn) {
 
 void SdlHost::Remember(bool blinkOn) {
     shownValid_ = true;
+    shownPanelPixels_ = panelFrame_.Pixels();
     shownMode_ = Mode();
     shownBlinkOn_ = blinkOn;
     if (Mode() == VideoMode::Text) {
@@ -309,11 +386,11 @@ void SdlHost::Remember(bool blinkOn) {
 
 void SdlHost::Draw(bool blinkOn) {
     SDL_Texture* texture = nullptr;
-    void* pixels = nullptr;
-    int pitch = 0;
     if (Mode() == VideoMode::Text) {
         RenderTextScreen(Screen(), font_, blinkOn, textImage_);
         texture = textTexture_;
+        void* pixels = nullptr;
+        int pitch = 0;
         if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
             for (int y = 0; y < textImage_.height; ++y) {
                 auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + y * pitch);
@@ -323,37 +400,28 @@ void SdlHost::Draw(bool blinkOn) {
             SDL_UnlockTexture(texture);
         }
     } else {
-        const FrameBuffer& frame = Frame();
-        if (!graphicsTexture_ || graphicsTextureWidth_ != frame.Width() || graphicsTextureHeight_ != frame.Height()) {
-            if (graphicsTexture_) SDL_DestroyTexture(graphicsTexture_);
-            graphicsTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                                 frame.Width(), frame.Height());
-            graphicsTextureWidth_ = frame.Width();
-            graphicsTextureHeight_ = frame.Height();
-        }
+        Upload(renderer_, graphicsTexture_, Frame());
         texture = graphicsTexture_;
-        std::array<Uint32, 16> colours{};
-        for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = Argb(frame.palette[i]);
-        if (texture && SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
-            const std::uint8_t* source = frame.Pixels().data();
-            for (int y = 0; y < frame.Height(); ++y) {
-                auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + y * pitch);
-                for (int x = 0; x < frame.Width(); ++x) row[x] = colours[*source++ & 0x0F];
-            }
-            SDL_UnlockTexture(texture);
-        }
     }
     int width = 0, height = 0;
     SDL_GetRendererOutputSize(renderer_, &width, &height);
-    const PixelRect screen = ScreenLayout(width, height).Screen();
-    const SDL_Rect target{screen.x, screen.y, screen.width, screen.height};
+    const ScreenLayout layout(width, height, PanelWidth());
+    auto copy = [&](SDL_Texture* source, const PixelRect& area) {
+        const SDL_Rect target{area.x, area.y, area.width, area.height};
+        if (source && area.width > 0) SDL_RenderCopy(renderer_, source, nullptr, &target);
+    };
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
-    if (texture) SDL_RenderCopy(renderer_, texture, nullptr, &target);
+    copy(texture, layout.Screen());
+    if (PanelWidth()) {
+        Upload(renderer_, panelTexture_, panelFrame_);
+        copy(panelTexture_, layout.Panel());
+    }
 }
 
 RgbImage SdlHost::ReadWindow() {
     const bool blinkOn = (ElapsedMicros() / 1000 / kBlinkMs) % 2 == 0;
+    RedrawPanel();
     Draw(blinkOn);
     RgbImage image;
     SDL_GetRendererOutputSize(renderer_, &image.width, &image.height);

@@ -5,11 +5,13 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/host.h"
 #include "platform/png.h"
+#include "platform/sdl/screen_layout.h"
 #include "platform/sdl/tone.h"
 #include "platform/textrender.h"
 
@@ -51,19 +53,26 @@ private:
     // A mouse event at a window pixel; false when it lies outside the emulated screen.
     bool PlaceMouse(InputEvent& event, int windowX, int windowY, bool clampToScreen);
     void PushInput(const InputEvent& event);
+    std::optional<ImagePoint> PanelPointAt(int windowX, int windowY) const;
 
     void PresentIfDue();
     bool ChangedSinceShown(bool blinkOn);
     void Draw(bool blinkOn);
     void Remember(bool blinkOn);
     std::uint64_t NextWakeMicros(std::uint64_t until) const;
+    // The side panel's width while one is shown, else 0.
+    int PanelWidth() const;
+    // Draws the panel into `panelFrame_`; true when that differs from what is shown.
+    bool RedrawPanel();
+    void FitWindowToPanel(int panelWidth);
     std::uint64_t ElapsedMicros() const;
 
     SDL_Window* window_;
     SDL_Renderer* renderer_;
     SDL_Texture* textTexture_ = nullptr;
     SDL_Texture* graphicsTexture_ = nullptr;
-    int graphicsTextureWidth_ = 0, graphicsTextureHeight_ = 0;
+    SDL_Texture* panelTexture_ = nullptr;
+    FrameBuffer panelFrame_;
     ConsoleFont font_;
     RgbImage textImage_;
     SquareTone tone_;
@@ -82,6 +91,8 @@ private:
     TextScreen shownText_;
     std::vector<std::uint8_t> shownPixels_;
     std::array<Rgb, 16> shownPalette_{};
+    int shownPanelWidth_ = 0;
+    std::vector<std::uint8_t> shownPanelPixels_;
     std::uint64_t nextPresentMs_ = 0;
 };
 

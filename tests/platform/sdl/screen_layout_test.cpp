@@ -40,5 +40,18 @@ TEST(ScreenLayout, MapsWindowPixelsToImagePixels) {
     EXPECT_EQ(layout.ToImageClamped(990, 700, 640, 400), (ImagePoint{639, 399}));
 }
 
+TEST(ScreenLayout, PutsTheSidePanelBesideTheScreenAtItsScale) {
+    const ScreenLayout layout(1280, 960, 160);  // 800x480 units: 1280x768, bars above and below
+    EXPECT_EQ(layout.Screen(), (PixelRect{0, 96, 1024, 768}));
+    EXPECT_EQ(layout.Panel(), (PixelRect{1024, 96, 256, 768}));
+    EXPECT_EQ(layout.ToPanel(1024, 96), (ImagePoint{0, 0}));
+    EXPECT_EQ(layout.ToPanel(1279, 863), (ImagePoint{159, 479}));
+    EXPECT_EQ(layout.ToPanel(1023, 400), std::nullopt);  // the screen's last column
+    EXPECT_EQ(layout.ToImage(1023, 400, 640, 480), (ImagePoint{639, 190}));
+    EXPECT_EQ(layout.ToPanel(1100, 95), std::nullopt);   // the bar above
+    EXPECT_EQ(ScreenLayout(1280, 960).ToPanel(1200, 400), std::nullopt);
+    EXPECT_EQ(ScreenLayout(1280, 960).Panel().width, 0);
+}
+
 }  // namespace
 }  // namespace platform

@@ -189,6 +189,56 @@ TEST_F(Window, DragMovesArriveOncePerCellAndFollowBeyondTheScreen) {
     EXPECT_EQ(seen, expected);
 }
 
+// A panel of one colour that records what the mouse did on it.
+class FakePanel final : public SidePanel {
+public:
+    int Width() const override { return 160; }
+    void Draw(FrameBuffer& frame) override { frame.Fill(colour); }
+    void MouseDown(int x, int y, std::uint8_t buttons) override { clicks.push_back({x, y, buttons}); }
+    void MouseWheel(int x, int y, int delta) override { wheels.push_back({x, y, delta}); }
+
+    std::uint8_t colour = 4;
+    std::vector<std::tuple<int, int, int>> clicks, wheels;
+};
+
+TEST_F(Window, ShowsTheSidePanelBesideTheScreenAndGivesItItsClicks) {
+    FakePanel panel;
+    host_->SetSidePanel(&panel);
+    host_->Screen().Clear({' ', 0x10});
+    host_->Delay(100);  // the window grows by the panel: 1600x960, screen 1280 wide
+    RgbImage shot = host_->ReadWindow();
+    ASSERT_EQ(shot.width, 1600);
+    ASSERT_EQ(shot.height, 960);
+    auto at = [&](int x, int y) { return shot.pixels[static_cast<std::size_t>(y * shot.width + x)]; };
+    EXPECT_EQ(at(640, 480), kDefaultPalette[1]);
+    EXPECT_EQ(at(1500, 480), kDefaultPalette[4]);
+
+    // The panel redraws itself: a change shows without the program touching its screens.
+    panel.colour = 14;
+    host_->Delay(100);
+    shot = host_->ReadWindow();
+    EXPECT_EQ(at(1500, 480), kDefaultPalette[14]);
+    Save(shot, "window_panel.png");
+
+    Drain();
+    PushButton(SDL_MOUSEBUTTONDOWN, 1280 + 20, 100);  // panel pixel (10, 50)
+    PushButton(SDL_MOUSEBUTTONUP, 1280 + 20, 100);
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = -1;
+    wheel.wheel.mouseX = 1599;
+    wheel.wheel.mouseY = 959;
+    PushSdl(wheel);
+    EXPECT_TRUE(Drain().empty());  // the program never sees them
+    EXPECT_EQ(panel.clicks, (std::vector<std::tuple<int, int, int>>{{10, 50, kMouseLeft}}));
+    EXPECT_EQ(panel.wheels, (std::vector<std::tuple<int, int, int>>{{159, 479, -1}}));
+
+    host_->sidePanelShown = false;
+    host_->Delay(100);
+    EXPECT_EQ(host_->ReadWindow().width, 1280);  // and shrinks back
+    host_->SetSidePanel(nullptr);
+}
+
 TEST_F(Window, ShowsTheFramebufferThroughItsPalette) {
     host_->SetMode(VideoMode::Graphics);
     FrameBuffer& frame = host_->Frame();
