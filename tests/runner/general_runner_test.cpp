@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -16,12 +15,6 @@ namespace {
 using tables::GeneralField;
 using tables::GeneralRow;
 using Lines = std::vector<std::string>;
-
-std::string Hex(std::uint8_t value) {
-    char text[4];
-    std::snprintf(text, sizeof text, "%02X", value);
-    return text;
-}
 
 // What an executed row without D/A and motors does on the card.
 Lines Executed(std::uint8_t inputs, std::uint8_t relayBits, std::uint16_t outputs) {

@@ -77,6 +77,7 @@ private:
 
 // "in 252 00" / "out 240 01"
 std::string Line(const cardsim::PortAccess& access);
+std::string Hex(std::uint8_t value);  // "0B"
 std::vector<std::string> Concat(std::initializer_list<std::vector<std::string>> parts);
 
 // Rows from their text fields and numeric fields.
