@@ -32,8 +32,6 @@ public:
     bool cursorVisible = false;
     CursorShape cursorShape = CursorShape::Underline;
 
-    // Counts changes so a presenter can skip unchanged frames.
-
 private:
     static std::size_t Index(int column, int row) { return static_cast<std::size_t>(row * kColumns + column); }
     std::array<Cell, kColumns * kRows> cells_{};
