@@ -543,12 +543,15 @@ void TableView::SetState(std::uint16_t aState, bool enable) {
             rows_ = rowsBefore;
             appendRowBytes_ = appendRowBytesBefore;
         }
+        rowRedraw_ = true;
         if (rows_ != rowsBefore) {
             SetLimit(displayWidth_, static_cast<int>(LineCount()));
             EmptyCache();
+            LoadRow();
+            DrawView();
+        } else {
+            LoadRow();
         }
-        rowRedraw_ = true;
-        LoadRow();
         EnterField();
         TScroller::SetState(aState, enable);
         return;

@@ -35,6 +35,7 @@ template <typename Row>
 std::string Bytes(const Row& row) {
     return std::string(reinterpret_cast<const char*>(row.bytes.data()), row.bytes.size());
 }
+inline std::string Bytes(const std::vector<std::uint8_t>& row) { return {row.begin(), row.end()}; }
 
 class TableTest : public testing_support::HeadlessTest {
 protected:
@@ -80,6 +81,14 @@ protected:
         quit.type = platform::InputEvent::Type::Quit;
         host().PushEvent(quit);
         program_->Run();
+    }
+    // One key straight to the program, as its loop hands keys on, with no end of input
+    // queued behind it: for keys that make the program wait on the host.
+    void Press(KeyCode key) {
+        textui::TEvent event;
+        event.what = textui::evKeyDown;
+        event.keyDown.keyCode = key;
+        program_->HandleEvent(event);
     }
     // CP852 text as typed characters.
     void Type(std::string_view text) {

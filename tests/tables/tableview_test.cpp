@@ -1,0 +1,387 @@
+#include "tables/tableview.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <map>
+#include <random>
+
+#include "table_fixture.h"
+#include "tables/real6.h"
+#include "tables/rowrecord.h"
+
+namespace tables {
+namespace {
+
+using namespace platform;
+using tables_testing::Bytes;
+using textui::TRect;
+
+// Field number -> what is typed into it (CP852).
+using RowValues = std::map<std::uint16_t, std::string_view>;
+
+class TableViewTest : public tables_testing::TableTest {
+protected:
+    // Types the values into the current row from its first field on, moving on between
+    // fields with the next-field keys in turn; a text that fills its field moves on by
+    // itself. Then Down (which writes the row) and Home.
+    void TypeRow(TableKind kind, const RowValues& values) {
+        static constexpr std::array<KeyCode, 3> kAfterText = {kbTab, kbEnter, kbCtrlRight};
+        static const std::array<KeyCode, 5> kAfterNothing = {kbTab, kbRight, CtrlLetter('D'), kbEnter, kbCtrlRight};
+        const TemplateLayout& layout = LayoutOf(kind);
+        for (std::uint16_t f = 1; f <= layout.FieldCount; ++f) {
+            const TemplateItem& item = *FindField(layout, f);
+            const auto found = values.find(f);
+            const std::string_view typed = found != values.end() ? found->second : "";
+            Type(typed);
+            if (f == layout.FieldCount) break;
+            if (item.IsText() && typed.size() == item.EditCount) continue;
+            Keys({item.IsText() && !typed.empty() ? kAfterText[move_ % kAfterText.size()]
+                                                  : kAfterNothing[move_ % kAfterNothing.size()]});
+            ++move_;
+        }
+        Keys({kbDown, kbHome});
+        Run();
+    }
+    // The record the row helpers make of the same values.
+    static std::vector<std::uint8_t> Expected(TableKind kind, const RowValues& values) {
+        std::vector<std::uint8_t> row(KindInfo(kind).RecordSize, 0);
+        for (const auto& [field, typed] : values) {
+            const TemplateItem& item = FieldItem(kind, field);
+            if (!item.IsNumeric()) {
+                SetFieldText(row, item, typed);
+            } else if (typed.ends_with('-')) {  // the calculator takes the sign after the digits
+                SetFieldValue(row, item, -ParseDecimal(typed.substr(0, typed.size() - 1)).value_or(0));
+            } else {
+                SetFieldValue(row, item, ParseDecimal(typed).value_or(0));
+            }
+        }
+        return row;
+    }
+    TableView& View(TableWindow& window) { return *window.GetTableView(); }
+
+private:
+    std::size_t move_ = 0;
+};
+
+std::uint16_t FieldNumberAt(const TableView& view) { return view.CurField() ? view.CurField()->FieldNumber : 0; }
+
+// --- Typing whole tables --------------------------------------------------------------
+
+TEST_F(TableViewTest, GeneralTableTypedMovedThroughAndClosed) {
+    const std::string path = WriteTable("G.DAT", tkGeneral, "");
+    auto& stream = OpenStream(path);
+    TableWindow& window = OpenWindow(tkGeneral, stream);
+    TableView& view = View(window);
+
+    const RowValues first = {{1, "1.5"}, {2, "1"}, {3, "0"}, {9, "11"}, {10, "1"}, {11, "2.5"}, {12, "7"},
+                             {13, "L10"}, {14, "D"}, {16, "1"}, {19, "0"}, {20, "Začetek"_cp},
+                             {21, "1"}, {22, "5-"}, {23, "1"}, {34, "0"}};
+    const RowValues second = {{1, "12.5"}, {4, "1"}, {15, "R5"}, {20, "ssssssssssssssssssss"}, {22, "7.5"},
+                              {33, "1"}};
+    const RowValues third = {{1, ".5"}, {2, "11"}, {17, "1"}, {20, "konec"}};
+    TypeRow(tkGeneral, first);
+    TypeRow(tkGeneral, second);
+    TypeRow(tkGeneral, third);
+    ASSERT_EQ(view.RowCount(), 3u);
+    EXPECT_TRUE(view.OnAppendRow());
+
+    // Every key of the key table, from row 0, field 1; rows 0..2 and the append row 3.
+    Run({kbCtrlPgUp, kbHome});
+    struct Step {
+        const char* name;
+        KeyCode key;
+        int row;
+        int field;
+    };
+    const Step steps[] = {
+        {"Tab", kbTab, 0, 2},           {"Shift-Tab", kbShiftTab, 0, 1},
+        {"Ctrl-Right", kbCtrlRight, 0, 2}, {"Ctrl-Left", kbCtrlLeft, 0, 1},
+        {"Right", kbRight, 0, 2},       {"Left", kbLeft, 0, 1},
+        {"Ctrl-D", CtrlLetter('D'), 0, 2}, {"Ctrl-S", CtrlLetter('S'), 0, 1},
+        {"End", kbEnd, 0, 34},          {"Home", kbHome, 0, 1},
+        {"Ctrl-F", CtrlLetter('F'), 0, 34}, {"Ctrl-A", CtrlLetter('A'), 0, 1},
+        {"Enter", kbEnter, 0, 2},       {"Esc", kbEsc, 0, 2},
+        {"Down", kbDown, 1, 2},         {"Ctrl-X", CtrlLetter('X'), 2, 2},
+        {"Up", kbUp, 1, 2},             {"Ctrl-E", CtrlLetter('E'), 0, 2},
+        {"Up on row 0", kbUp, 0, 2},    {"PgDn", kbPgDn, 3, 2},
+        {"Down on the append row", kbDown, 3, 2}, {"PgUp", kbPgUp, 0, 2},
+        {"Ctrl-C", CtrlLetter('C'), 3, 2}, {"Ctrl-R", CtrlLetter('R'), 0, 2},
+        {"Ctrl-End", kbCtrlEnd, 3, 2},  {"Ctrl-Home", kbCtrlHome, 0, 2},
+        {"Ctrl-PgDn", kbCtrlPgDn, 3, 2}, {"Ctrl-PgUp", kbCtrlPgUp, 0, 2},
+    };
+    for (const Step& step : steps) {
+        Run({step.key});
+        EXPECT_EQ(view.CurRow(), step.row) << step.name;
+        EXPECT_EQ(FieldNumberAt(view), step.field) << step.name;
+    }
+    EXPECT_EQ(view.RowCount(), 3u);  // the append row was entered, never written
+
+    // Editing keys on rows already written: overwrite, Del, Ctrl-G, Ctrl-Y.
+    Run({kbDown, kbIns});                  // row 1, field 2 (V1, empty), overwrite
+    EXPECT_FALSE(view.InsertMode());
+    EXPECT_EQ(host().Screen().cursorShape, CursorShape::Block);
+    Type("0");
+    Run({CtrlLetter('V'), kbTab, kbTab});  // insert again; on to V3 (field 4) holding "1"
+    EXPECT_TRUE(view.InsertMode());
+    Run({kbDel, kbDown, kbDel, CtrlLetter('Y'), kbUp});  // row 2 cleared whole
+    Run({kbAltF3});
+
+    const std::vector<std::uint8_t> one = Expected(tkGeneral, first);
+    std::vector<std::uint8_t> two = Expected(tkGeneral, second);
+    SetFieldText(two, FieldItem(tkGeneral, 2), "0");
+    // Del moves the rest of the field left and pads its last position.
+    SetFieldText(two, FieldItem(tkGeneral, 4), std::string("\0 ", 2));
+    SetFieldText(two, FieldItem(tkGeneral, 4), "");
+    // Cleared: numbers are zero bytes, texts blanks behind a zero length.
+    std::vector<std::uint8_t> three(KindInfo(tkGeneral).RecordSize, 0);
+    for (const TemplateItem& item : LayoutOf(tkGeneral).Items) {
+        if (!item.IsText()) continue;
+        SetFieldText(three, item, std::string(item.EditCount, ' '));
+        SetFieldText(three, item, "");
+    }
+    EXPECT_EQ(TableBody("G.DAT", tkGeneral), Bytes(one) + Bytes(two) + Bytes(three));
+}
+
+TEST_F(TableViewTest, TrafficLightAndMeasurementTablesTypedAndClosed) {
+    struct Case {
+        TableKind kind;
+        std::vector<RowValues> rows;
+    };
+    const Case cases[] = {
+        {tkTrafficLight,
+         {{{1, "3"}, {2, "1"}, {6, "1"}, {11, "1"}, {12, "rdeča"_cp}},
+          {{1, "2.5"}, {3, "0"}, {7, "1"}, {8, "1"}, {12, "rumena luč na obeh  "_cp}},
+          {{5, "1"}, {9, "1"}, {10, "1"}}}},
+        {tkMeasurement,
+         {{{1, "10"}, {2, "1"}, {4, "1"}, {6, "1"}, {7, "12"}, {8, "meritev"}},
+          {{1, "0.5"}, {3, "0"}, {5, "1"}, {7, "7"}},
+          {{7, "99"}, {8, "konec"}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        const std::string name = c.kind == tkTrafficLight ? "S.DAT" : "M.DAT";
+        auto& stream = OpenStream(WriteTable(name, c.kind, ""));
+        TableWindow& window = OpenWindow(c.kind, stream);
+        for (const RowValues& values : c.rows) TypeRow(c.kind, values);
+        EXPECT_EQ(View(window).RowCount(), c.rows.size());
+        Run({kbAltF3});
+        std::string expected;
+        for (const RowValues& values : c.rows) expected += Bytes(Expected(c.kind, values));
+        EXPECT_EQ(TableBody(name, c.kind), expected);
+    }
+}
+
+// --- Rows and the file ----------------------------------------------------------------
+
+TEST_F(TableViewTest, AppendRowIsWrittenOnlyWhenChanged) {
+    GeneralRow row;
+    row.SetValue(GeneralField::Cas, 1);
+    for (const std::string& body : {std::string(), Bytes(row)}) {
+        const std::string path = WriteTable("G.DAT", tkGeneral, body);
+        auto& stream = OpenStream(path);
+        OpenWindow(tkGeneral, stream);
+        Run({kbCtrlPgDn, kbTab, kbEnd, kbEsc, kbDown, kbUp, kbCtrlPgDn, kbAltF3});
+        EXPECT_EQ(TableBody("G.DAT", tkGeneral), body);
+    }
+}
+
+TEST_F(TableViewTest, PartialRecordIsTheStartOfTheAppendRow) {
+    GeneralRow whole, started;
+    whole.SetValue(GeneralField::Cas, 1);
+    started.SetValue(GeneralField::Cas, 2.5);
+    started.SetText(GeneralField::V1, "1");
+    const std::string partial = Bytes(started).substr(0, 70);  // up to the comment's length byte
+    auto& stream = OpenStream(WriteTable("G.DAT", tkGeneral, Bytes(whole) + partial));
+    TableWindow& window = OpenWindow(tkGeneral, stream);
+    EXPECT_EQ(View(window).RowCount(), 1u);
+    EXPECT_EQ(Text(1, 5, 7), " 2.5║1 ");
+
+    Keys({kbCtrlPgDn, kbHome});
+    for (int field = 1; field < 20; ++field) Keys({kbTab});
+    Type("dodano");
+    Run({kbDown});
+    started.SetText(GeneralField::Komentar, "dodano");
+    const std::string file = ReadHostFile("G.DAT");
+    EXPECT_EQ(file.size(), 330u);
+    EXPECT_EQ(file.substr(195), Bytes(started));
+}
+
+TEST_F(TableViewTest, ByteExtentOf300RowsNeeds32Bits) {
+    auto& stream = OpenStream(WriteTable("G.DAT", tkGeneral, std::string(300 * 135, '\0')));
+    TableWindow& window = OpenWindow(tkGeneral, stream);
+    Keys({kbCtrlPgDn});
+    Type("1");
+    Run({kbDown});
+    EXPECT_EQ(View(window).CurRow(), 301);
+    EXPECT_EQ(View(window).ByteExtent(), 40770u);
+    EXPECT_EQ(View(window).limit.y, 302);
+    EXPECT_EQ(ReadHostFile("G.DAT").size(), 60u + 301 * 135);
+}
+
+TEST_F(TableViewTest, RowsOfAnotherViewAppearOnFocus) {
+    GeneralRow row;
+    row.SetValue(GeneralField::Cas, 1);
+    auto& stream = OpenStream(WriteTable("G.DAT", tkGeneral, Bytes(row)));
+    TableWindow& first = OpenWindow(tkGeneral, stream);
+    TableWindow& second = OpenWindow(tkGeneral, stream, TRect(10, 5, 70, 20));
+    // The second window changes row 0 and appends row 1.
+    Keys({kbHome});
+    Type("2");
+    Keys({kbDown});
+    Type("3");
+    Run({kbDown});
+    EXPECT_EQ(View(second).RowCount(), 2u);
+    EXPECT_EQ(View(first).RowCount(), 1u);
+
+    first.Select();
+    EXPECT_EQ(View(first).RowCount(), 2u);
+    EXPECT_EQ(Text(1, 4, 4), " 2.0");
+    EXPECT_EQ(Text(1, 5, 4), " 3.0");
+    EXPECT_EQ(Text(2, 23, 10), "═══ 1/2 ══");
+}
+
+TEST_F(TableViewTest, ResizeBringsTheCursorBack) {
+    auto& stream = OpenStream(WriteTable("G.DAT", tkGeneral, std::string(40 * 135, '\0')));
+    TableWindow& window = OpenWindow(tkGeneral, stream);
+    TableView& view = View(window);
+    Run({kbCtrlEnd, kbEnd});  // row 18 on the bottom line, the last field
+    ASSERT_EQ(view.CurRow(), 18);
+    TRect smaller(0, 0, 40, 12);  // 8 lines of 38 columns
+    window.Locate(smaller);
+    EXPECT_EQ(view.delta.y, 11);
+    EXPECT_EQ(host().Screen().cursorRow, 1 + 3 + 7);
+    const TemplateItem& field = *view.CurField();
+    EXPECT_GE(field.Column, view.delta.x);
+    EXPECT_LE(field.Column + field.Width(), view.delta.x + view.size.x);
+}
+
+TEST_F(TableViewTest, ClickAndClearRow) {
+    GeneralRow row;
+    row.SetValue(GeneralField::Cas, 1.5);
+    row.SetText(GeneralField::V1, "1");
+    row.SetValue(GeneralField::Sp, 2.5);
+    auto& stream = OpenStream(WriteTable("G.DAT", tkGeneral, Bytes(row) + Bytes(row)));
+    TableWindow& window = OpenWindow(tkGeneral, stream);
+    const int spColumn = 1 + FieldItem(tkGeneral, 11).Column;
+    host().PushEvent(InputEvent::Mouse(InputEvent::Type::MouseDown, spColumn + 1, 5, kMouseLeft));
+    host().PushEvent(InputEvent::Mouse(InputEvent::Type::MouseUp, spColumn + 1, 5, 0));
+    Run();
+    EXPECT_EQ(View(window).CurRow(), 1);
+    EXPECT_EQ(FieldNumberAt(View(window)), 11);
+
+    Run({CtrlLetter('Y')});  // blanks everywhere but in the field being edited
+    EXPECT_EQ(Text(1, 5, 8), "    ║  │");
+    EXPECT_EQ(Text(spColumn, 5, 4), " 0.0");
+    EXPECT_EQ(Text(1, 4, 7), " 1.5║1 ");
+}
+
+// --- Failures ---------------------------------------------------------------------------
+
+// Answers the system-error line when it shows, keeping what it showed.
+struct ErrorLineAnswers {
+    static inline HeadlessHost* host = nullptr;
+    static inline std::vector<KeyCode> answers;
+    static inline std::vector<std::string> shown;
+    static inline std::vector<std::uint8_t> attributes;
+
+    static void OnTick() {
+        TextScreen& screen = host->Screen();
+        if (screen.RowText(24).find("Device access error") == std::string::npos || answers.empty()) return;
+        shown.push_back(screen.RowText(24));
+        attributes.clear();
+        for (int x = 0; x < TextScreen::kColumns; ++x) attributes.push_back(screen.At(x, 24).attr);
+        host->PushKey(answers.front());
+        answers.erase(answers.begin());
+    }
+};
+
+TEST_F(TableViewTest, FailedWriteIsRetriedOrGivenUp) {
+    struct Case {
+        const char* name;
+        KeyCode answer;
+        std::size_t bodyAfterFailure;  // what the failing disk kept
+        std::uint32_t rowsAfterFailure;
+    };
+    const Case cases[] = {
+        {"retried", kbEnter, 135, 1},
+        {"given up", kbEsc, 67, 0},  // half a record: not a row
+    };
+    GeneralRow row;
+    row.SetValue(GeneralField::Cas, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = WriteTable("G.DAT", tkGeneral, "");
+        textui::TFaultyDosStream stream(path, textui::stOpen, {.failingCall = 1});
+        TableWindow& window = OpenWindow(tkGeneral, stream);
+        const std::string statusLine = host().Screen().RowText(24);
+        ErrorLineAnswers::host = &host();
+        ErrorLineAnswers::answers = {c.answer};
+        ErrorLineAnswers::shown.clear();
+        host().SetTickHandler(ErrorLineAnswers::OnTick);
+        Type("1");
+        Run();
+        Press(kbDown);  // writes the row: the first write fails half way
+        host().SetTickHandler(nullptr);
+
+        ASSERT_EQ(ErrorLineAnswers::shown.size(), 1u);
+        const std::string& line = ErrorLineAnswers::shown.front();
+        EXPECT_EQ(line.substr(0, 21), " Device access error ");
+        constexpr std::size_t kAnswersAt = 78 - 23 + 1;  // they end at column 78
+        EXPECT_EQ(line.substr(kAnswersAt - 1), " Enter Retry  Esc Cancel ");
+        EXPECT_EQ(ErrorLineAnswers::attributes[1], 0x4F);
+        EXPECT_EQ(ErrorLineAnswers::attributes[kAnswersAt], 0x4E);  // the E of Enter
+        EXPECT_EQ(ErrorLineAnswers::attributes[kAnswersAt + 5], 0x4F);
+        EXPECT_EQ(host().Screen().RowText(24), statusLine);
+        EXPECT_EQ(TableBody("G.DAT", tkGeneral).size(), c.bodyAfterFailure);
+        EXPECT_EQ(View(window).RowCount(), c.rowsAfterFailure);
+
+        // With the disk working again the next row goes in whole, once, over any half.
+        Run({kbCtrlPgUp, kbCtrlPgDn});
+        Type("1");
+        Run({kbUp, kbAltF3});
+        std::string expected;
+        for (std::uint32_t k = 0; k <= c.rowsAfterFailure; ++k) expected += Bytes(row);
+        EXPECT_EQ(TableBody("G.DAT", tkGeneral), expected);
+    }
+}
+
+TEST_F(TableViewTest, FailedReadIsRetriedOrGivenUp) {
+    GeneralRow row;
+    row.SetValue(GeneralField::Cas, 1.5);
+    const std::string body = Bytes(row) + Bytes(row);
+    for (KeyCode answer : {kbEnter, kbEsc}) {
+        const std::string path = WriteTable("G.DAT", tkGeneral, body);
+        textui::TFaultyDosStream stream(path, textui::stOpen, {.failingCall = 1});
+        host().PushKey(answer);  // the first row is read as the window is built
+        TableWindow& window = OpenWindow(tkGeneral, stream);
+        Run();
+        // The answer went to the error line, not to the view; the row is read again
+        // when it is entered.
+        EXPECT_EQ(FieldNumberAt(View(window)), 1);
+        EXPECT_EQ(Text(1, 4, 4), " 1.5");
+        Run({kbDown, kbUp, kbAltF3});
+        EXPECT_EQ(TableBody("G.DAT", tkGeneral), body);  // nothing written
+    }
+}
+
+TEST_F(TableViewTest, ArbitraryFilesOpenAndDraw) {
+    std::mt19937 random(852);
+    for (TableKind kind : {tkGeneral, tkTrafficLight, tkMeasurement}) {
+        for (std::size_t length : {0, 1, 18, 48, 59, 60, 61, 195, 265, 2000}) {
+            SCOPED_TRACE(std::to_string(kind) + " " + std::to_string(length));
+            std::string bytes(length, '\0');
+            for (char& b : bytes) b = static_cast<char>(random());
+            std::ofstream(driveC() / "X.DAT", std::ios::binary) << bytes;
+            auto& stream = OpenStream("C:\\X.DAT");
+            OpenWindow(kind, stream);
+            Run({kbCtrlPgDn, kbPgUp, kbEnd, kbDown, kbHome, kbRight, kbCtrlPgUp});
+            EXPECT_NE(Line(4).find_first_not_of(' '), std::string::npos);
+            Run({kbAltF3});
+            EXPECT_EQ(ReadHostFile("X.DAT"), bytes);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tables
