@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "cardsim/sources.h"
 #include "platform/host.h"
 
 namespace cardsim {
@@ -38,16 +39,31 @@ SimulatedCard::SimulatedCard(Tracing tracing)
     : tracing_(tracing), source_(std::make_unique<ManualVoltage>(0.0)) {}
 
 void SimulatedCard::SetAnalogVolts(double volts) {
-    source_ = std::make_unique<ManualVoltage>(volts);
+    AnalogWiring wiring = wiring_;
+    wiring.source = AnalogWiring::Source::Manual;
+    wiring.volts = volts;
+    SetAnalogWiring(wiring);
 }
 
 void SimulatedCard::SetVoltageSource(std::unique_ptr<VoltageSource> source) {
-    if (source) source_ = std::move(source);
+    if (!source) return;
+    source_ = std::move(source);
+    wiring_.source = AnalogWiring::Source::Other;
 }
 
-std::uint8_t SimulatedCard::Convert() const {
-    return VoltsToByte(source_->Volts(platform::TheHost().NowMs(), DacVolts()));
+void SimulatedCard::SetAnalogWiring(const AnalogWiring& wiring) {
+    const AnalogWiring fitted = ClampedWiring(wiring);
+    if (fitted.source == AnalogWiring::Source::Other || fitted == wiring_) return;
+    const std::uint32_t now = platform::TheHost().NowMs();
+    source_ = MakeVoltageSource(fitted, now, AnalogVolts(), DacVolts());
+    wiring_ = fitted;
 }
+
+double SimulatedCard::AnalogVolts() const {
+    return source_->Volts(platform::TheHost().NowMs(), DacVolts());
+}
+
+std::uint8_t SimulatedCard::Convert() const { return VoltsToByte(AnalogVolts()); }
 
 std::uint8_t SimulatedCard::In(std::uint16_t port) {
     // An empty part of the ISA bus reads as all ones.
@@ -66,8 +82,14 @@ std::uint8_t SimulatedCard::In(std::uint16_t port) {
 }
 
 void SimulatedCard::Out(std::uint16_t port, std::uint8_t value) {
-    if (OnChip(port, kChip1Base)) chip1_.Write(RegisterOf(port), value);
-    else if (OnChip(port, kChip2Base)) chip2_.Write(RegisterOf(port), value);
+    if (OnChip(port, kChip1Base)) {
+        chip1_.Write(RegisterOf(port), value);
+    } else if (OnChip(port, kChip2Base)) {
+        // A mode word clears the D/A latch too, so compare rather than watch port B.
+        const std::uint8_t dacBefore = DacByte();
+        chip2_.Write(RegisterOf(port), value);
+        if (DacByte() != dacBefore) source_->DacChanged(platform::TheHost().NowMs(), DacVolts());
+    }
     Record(PortAccess::Direction::Out, port, value);
 }
 

@@ -18,6 +18,9 @@ public:
     virtual ~VoltageSource() = default;
     // The input voltage at `ms`; `dacVolts` is what the D/A converter puts out then.
     virtual double Volts(std::uint32_t ms, double dacVolts) = 0;
+    // The D/A output became `dacVolts` at `ms`. A source that follows the D/A with a delay
+    // integrates from here, so how often the A/D is read never changes what it reads.
+    virtual void DacChanged(std::uint32_t /*ms*/, double /*dacVolts*/) {}
 };
 
 // A voltage set by hand, held until changed.
@@ -28,6 +31,18 @@ public:
 
 private:
     double volts_;
+};
+
+// What the A/D input is wired to, as the card panel and the script choose it; sources.h
+// builds the sources. `Other` is a source fitted directly with SetVoltageSource.
+struct AnalogWiring {
+    enum class Source : std::uint8_t { Manual, Dac, Lag, Sine, Triangle, Other };
+    Source source = Source::Manual;
+    double volts = 0;            // Manual
+    double lagSeconds = 1;       // Lag: the time constant
+    double periodSeconds = 10;   // Sine, Triangle
+
+    bool operator==(const AnalogWiring&) const = default;
 };
 
 struct PortAccess {
@@ -55,6 +70,12 @@ public:
     std::uint8_t Inputs() const { return inputs_; }
     void SetAnalogVolts(double volts);  // a ManualVoltage
     void SetVoltageSource(std::unique_ptr<VoltageSource> source);
+    // Fits the source the wiring names (times clamped to their ranges); the same wiring
+    // again keeps the running source, so a wave keeps its phase.
+    void SetAnalogWiring(const AnalogWiring& wiring);
+    const AnalogWiring& Wiring() const { return wiring_; }
+    // What the A/D input sees now, without a port access and without a trace record.
+    double AnalogVolts() const;
 
     // What the card's outputs show: bits of output pins, input bits as 0.
     std::uint8_t OutputLatch(std::uint16_t port) const;
@@ -80,6 +101,7 @@ private:
     Ppi8255 chip1_, chip2_;
     std::uint8_t inputs_ = 0;
     std::unique_ptr<VoltageSource> source_;
+    AnalogWiring wiring_;
     std::vector<PortAccess> trace_;
 };
 
