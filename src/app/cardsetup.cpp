@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "cardsim/simulatedcard.h"
+#include "cardsim/sources.h"
 #include "platform/headless/script.h"
 #include "platform/realports.h"
 
@@ -62,6 +63,33 @@ void CardSetup::RegisterScriptItems() {
         if (args.size() != 1 || !ParseVolts(args[0], volts)) return std::string("usage: adc VOLTS (0 to 12)");
         if (std::string problem = needsSimulation(); !problem.empty()) return problem;
         if (run) Simulation()->SetAnalogVolts(volts);
+        return std::string();
+    });
+    platform::RegisterScriptVerb("adc-source", [this, needsSimulation](const Args& args, bool run) {
+        using Source = cardsim::AnalogWiring::Source;
+        auto parseSeconds = [](const std::string& text, double low, double high, double& seconds) {
+            char* end = nullptr;
+            seconds = std::strtod(text.c_str(), &end);
+            return !text.empty() && end == text.c_str() + text.size() && seconds >= low && seconds <= high;
+        };
+        cardsim::AnalogWiring wiring = Simulation() ? Simulation()->Wiring() : cardsim::AnalogWiring();
+        const std::string source = args.empty() ? std::string() : args[0];
+        bool fine = false;
+        if (args.size() == 1) {
+            wiring.source = source == "dac" ? Source::Dac : Source::Manual;
+            fine = source == "manual" || source == "dac";
+        } else if (args.size() == 2 && source == "lag") {
+            wiring.source = Source::Lag;
+            fine = parseSeconds(args[1], cardsim::kMinLagSeconds, cardsim::kMaxLagSeconds, wiring.lagSeconds);
+        } else if (args.size() == 2 && (source == "sine" || source == "triangle")) {
+            wiring.source = source == "sine" ? Source::Sine : Source::Triangle;
+            fine = parseSeconds(args[1], cardsim::kMinPeriodSeconds, cardsim::kMaxPeriodSeconds,
+                                wiring.periodSeconds);
+        }
+        if (!fine)
+            return std::string("usage: adc-source manual|dac|lag SECONDS (0.1 to 10)|sine SECONDS|triangle SECONDS (0.5 to 600)");
+        if (std::string problem = needsSimulation(); !problem.empty()) return problem;
+        if (run) Simulation()->SetAnalogWiring(wiring);
         return std::string();
     });
     platform::RegisterScriptVerb("trace", [this, needsSimulation](const Args& args, bool run) {
