@@ -49,7 +49,12 @@ void ClearPastTheEnd(textui::TStream& stream) {
     if (stream.status == textui::stReadError && stream.errorInfo == 0) stream.Reset();
 }
 
-bool KeyPressed() { return platform::TheHost().KeyPressed(); }
+// The key test of row starts and searches. KeyPressed lets a millisecond pass when it
+// finds no key, which would slow every row; with nothing queued there is no key anyway.
+bool KeyWaiting() {
+    platform::Host& host = platform::TheHost();
+    return host.EventPending() && host.KeyPressed();
+}
 
 // KeyPressed looks through the whole queue, so once it finds no key the event in front
 // is a mouse event or the like, which a run has no use for. Left queued, it would make
@@ -89,7 +94,9 @@ private:
         case Step::RowStart: return StartRow();
         case Step::Execute: return ExecuteRow();
         case Step::Call: return CallSubroutine();
-        case Step::EndOfPass: return KeyPressed() ? Step::End : Step::FirstRow;
+        // The one key test that lets time pass, so that not even a pass that executes
+        // nothing can spin.
+        case Step::EndOfPass: return platform::TheHost().KeyPressed() ? Step::End : Step::FirstRow;
         case Step::End: break;
         }
         return Step::End;
@@ -115,8 +122,8 @@ private:
 
     // The end row runs only when a key sends the run to it.
     Step StartRow() {
-        if (IsEndRow(Comment()) && !KeyPressed()) return Step::EndOfPass;
-        if (KeyPressed()) return FindEndRow();
+        if (IsEndRow(Comment()) && !KeyWaiting()) return Step::EndOfPass;
+        if (KeyWaiting()) return FindEndRow();
         return Step::Execute;
     }
 
@@ -152,7 +159,7 @@ private:
             const bool whole = ReadRow();
             if (RowCounter > kSearchLimit) return Step::EndOfPass;
             if (Comment() == callName) break;
-            if (KeyPressed()) {
+            if (KeyWaiting()) {
                 if (!whole) return Step::End;  // past the last row: no end row to look for
                 break;
             }
