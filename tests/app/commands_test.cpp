@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cstdio>
 #include <set>
 #include <sstream>
 #include <string>
@@ -11,6 +12,8 @@
 
 #include <unistd.h>
 
+#include "card/card.h"
+#include "cardsim/simulatedcard.h"
 #include "tables/rowrecord.h"
 
 namespace app {
@@ -153,6 +156,155 @@ TEST_F(TableCommands, SampleTablesLoadAndPassTheCheck) {
         EXPECT_EQ(Run({"check", Path(table)}), 0) << out.str();
     }
     EXPECT_EQ(kinds, (std::set<std::string>{"TABELA", "SEMAFOR", "MERITVE"}));
+}
+
+// --- run --------------------------------------------------------------------------
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> Split(const std::string& line) {
+    std::vector<std::string> cells;
+    std::istringstream in(line);
+    for (std::string cell; std::getline(in, cell, ',');) cells.push_back(cell);
+    if (!line.empty() && line.back() == ',') cells.emplace_back();
+    return cells;
+}
+
+std::string Hex(const char* format, unsigned value) {
+    char text[16];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+std::string Volts(unsigned byte) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.2f", byte * 12.0 / 255);
+    return text;
+}
+
+// The log a run should give, worked out from the card's trace alone: every read of the
+// inputs starts a row; the row's columns are the latches when the next row starts.
+std::vector<std::vector<std::string>> LogFromTrace(const std::string& trace, const std::string& kind) {
+    std::vector<std::vector<std::string>> rows;
+    unsigned outputsLow = 0, outputsHigh = 0, relays = 0, dac = 0;
+    std::string adc;
+    const auto closeRow = [&] {
+        if (rows.empty()) return;
+        auto& row = rows.back();
+        const unsigned pins = outputsLow | outputsHigh << 8;
+        row[4] = kind == "TABELA" ? Hex("0x%03X", pins & 0xFFF) : "";
+        row[5] = kind == "SEMAFOR" ? "" : Hex("0x%X", relays >> 4);
+        row[6] = kind == "SEMAFOR" ? Hex("0x%03X", pins & 0x333) : "";
+        row[7] = kind == "SEMAFOR" ? "" : Volts(dac);
+        row[8] = adc;
+    };
+    for (const std::string& line : Lines(trace)) {
+        const auto cells = Split(line);  // ms,in|out,0xPORT,0xVALUE
+        const auto port = static_cast<unsigned>(std::stoi(cells[2], nullptr, 16));
+        const auto value = static_cast<unsigned>(std::stoi(cells[3], nullptr, 16));
+        if (cells[1] == "in" && port == 0x252) {
+            closeRow();
+            char time[16];
+            std::snprintf(time, sizeof time, "%.3f", std::stoi(cells[0]) / 1000.0);
+            rows.push_back({time, "", "", Hex("0x%02X", value), "", "", "", "", ""});
+            adc.clear();
+        } else if (cells[1] == "in" && port == 0x250) {
+            adc = Volts(value);
+        } else if (cells[1] == "out") {
+            if (port == 0x243) outputsLow = outputsHigh = relays = 0;  // a mode word clears the latches
+            if (port == 0x240) outputsLow = value;
+            if (port == 0x241) outputsHigh = value;
+            if (port == 0x242) relays = value;
+            if (port == 0x251) dac = value;
+        }
+    }
+    closeRow();
+    return rows;
+}
+
+struct SampleRun {
+    const char* sample;  // below data/samples
+    std::vector<std::string> options;
+    std::vector<int> rows;  // the rows executed, in order
+};
+
+TEST_F(TableCommands, RunLogsAgreeWithTheCardTrace) {
+    const SampleRun runs[] = {
+        {"TABELA/CRPALKA.txt", {"--stop-at", "12"}, {1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 5}},
+        // A level above 4.1 V calls the mixer; the alarm button holds input 1.
+        {"TABELA/CRPALKA.txt", {"--adc", "6", "--inputs", "01", "--stop-at", "12"}, {1, 2, 3, 6, 7, 4, 1, 2, 3, 6, 7, 5}},
+        // Without the button row 2 is reached and passed over.
+        {"SEMAFOR/PREHOD.txt", {"--for", "12"}, {1, 2, 1, 2, 1, 3}},
+        {"SEMAFOR/PREHOD.txt", {"--inputs", "0x1", "--for", "20"}, {1, 2, 4, 5, 6, 7, 8, 1, 3}},
+        {"MERITVE/KRIVULJA.txt", {"--adc", "3.3", "--for", "5"}, {1, 2, 3, 4, 5, 14}},
+    };
+    for (const SampleRun& run : runs) {
+        const std::string kind = fs::path(run.sample).parent_path();
+        SCOPED_TRACE(std::string(run.sample) + " " + std::to_string(run.options.size()));
+        ASSERT_EQ(Run({"load", std::string(DRONVIK_SAMPLES_DIR) + "/" + run.sample, Path(kind + "/RUN.DAT")}), 0);
+        std::vector<std::string> args = {"run", Path(kind + "/RUN.DAT"), "--log", Path("run.csv"), "--trace", Path("trace.csv")};
+        args.insert(args.end(), run.options.begin(), run.options.end());
+        ASSERT_EQ(Run(args), 0) << err.str();
+
+        const auto log = Lines(Get("run.csv"));
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log[0], "time,row,comment,inputs,outputs,relays,lamps,dac,adc");
+        const auto expected = LogFromTrace(Get("trace.csv"), kind);
+        ASSERT_EQ(log.size() - 1, expected.size());
+        std::vector<int> rows;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            auto cells = Split(log[i + 1]);
+            ASSERT_EQ(cells.size(), 9u) << log[i + 1];
+            rows.push_back(std::stoi(cells[1]));
+            cells[1] = cells[2] = "";  // the trace knows no rows
+            EXPECT_EQ(cells, expected[i]) << log[i + 1];
+        }
+        EXPECT_EQ(rows, run.rows);
+    }
+}
+
+TEST_F(TableCommands, RunLogNamesEachRowByItsComment) {
+    ASSERT_EQ(Run({"load", std::string(DRONVIK_SAMPLES_DIR) + "/SEMAFOR/PREHOD.txt", Path("SEMAFOR/PREHOD.DAT")}), 0);
+    ASSERT_EQ(Run({"run", Path("SEMAFOR/PREHOD.DAT"), "--for", "3"}), 0) << err.str();
+    EXPECT_EQ(out.str(),
+              "time,row,comment,inputs,outputs,relays,lamps,dac,adc\n"
+              "0.009,1,AVTOMOBILI ZELENA,0x00,,,0x102,,\n"
+              "5.054,3,KONEC,0x00,,,0x000,,\n");
+}
+
+TEST_F(TableCommands, MeasurementRunLeavesItsPointsBesideTheTable) {
+    ASSERT_EQ(Run({"load", std::string(DRONVIK_SAMPLES_DIR) + "/MERITVE/KRIVULJA.txt", Path("MERITVE/KRIVULJA.DAT")}), 0);
+    ASSERT_EQ(Run({"run", Path("MERITVE/KRIVULJA.DAT"), "--adc", "2.5", "--for", "3", "--log", Path("run.csv")}), 0);
+    const auto points = Lines(Get("MERITVE/KRIVULJA.CSV"));
+    ASSERT_GT(points.size(), 100u);
+    EXPECT_EQ(points[0], "time,adc,dac");
+    // The key at 3 s comes during the step to 2 V; the end row measures nothing.
+    const auto first = Split(points[1]), last = Split(points.back());
+    EXPECT_EQ(first[1], Volts(cardsim::VoltsToByte(2.5)));
+    EXPECT_EQ(first[2], Volts(card::CalibratedDac(0)));
+    EXPECT_EQ(last[2], Volts(card::CalibratedDac(2 * 255 / 12)));
+    // The next run replaces the points.
+    ASSERT_EQ(Run({"run", Path("MERITVE/KRIVULJA.DAT"), "--for", "1", "--log", Path("run.csv")}), 0);
+    EXPECT_LT(Lines(Get("MERITVE/KRIVULJA.CSV")).size(), points.size());
+}
+
+TEST_F(TableCommands, RunRefusesBadOptions) {
+    Put("TABELA/PROBA.DAT", GeneralTable({"KONEC"}, false));
+    const std::vector<std::vector<std::string>> cases = {
+        {"--for"}, {"--for", "x"}, {"--for", "-1"}, {"--inputs", "1FF"}, {"--inputs", "zz"}, {"--adc", "1,5"},
+        {"--speed", "2"},
+    };
+    for (const auto& options : cases) {
+        std::vector<std::string> args = {"run", Path("TABELA/PROBA.DAT")};
+        args.insert(args.end(), options.begin(), options.end());
+        EXPECT_EQ(Run(args), 2) << options[0];
+        EXPECT_NE(err.str().find("usage: "), std::string::npos);
+    }
+    EXPECT_EQ(Run({"run", Path("TABELA/NI.DAT")}), 2);
 }
 
 }  // namespace
