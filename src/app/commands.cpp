@@ -171,7 +171,7 @@ struct RunOptions {
     double KeySeconds() const { return stopAt.value_or(forSeconds); }
 };
 
-std::optional<double> ParseSeconds(const std::string& text) {
+std::optional<double> ParseNonNegative(const std::string& text) {
     double value = 0;
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
     if (result.ec != std::errc{} || result.ptr != text.data() + text.size() || !(value >= 0) || value > 1e6)
@@ -179,6 +179,7 @@ std::optional<double> ParseSeconds(const std::string& text) {
     return value;
 }
 
+// Two hex digits at most, "0x" allowed in front: bit k-1 = input k.
 std::optional<std::uint8_t> ParseInputs(std::string text) {
     if (text.starts_with("0x") || text.starts_with("0X")) text.erase(0, 2);
     unsigned value = 0;
@@ -186,6 +187,12 @@ std::optional<std::uint8_t> ParseInputs(std::string text) {
     if (text.empty() || result.ec != std::errc{} || result.ptr != text.data() + text.size() || value > 0xFF)
         return std::nullopt;
     return static_cast<std::uint8_t>(value);
+}
+
+template <typename T>
+bool Store(const std::optional<T>& parsed, T& target) {
+    if (parsed) target = *parsed;
+    return parsed.has_value();
 }
 
 std::optional<RunOptions> ParseRunOptions(const std::vector<std::string>& args, std::ostream& err) {
@@ -200,16 +207,13 @@ std::optional<RunOptions> ParseRunOptions(const std::vector<std::string>& args, 
         }
         const std::string& value = args[i + 1];
         bool valid = true;
-        if (name == "--for") valid = (options.forSeconds = ParseSeconds(value).value_or(-1)) >= 0;
-        else if (name == "--stop-at") valid = (options.stopAt = ParseSeconds(value)).has_value();
-        else if (name == "--adc") valid = (options.adcVolts = ParseSeconds(value).value_or(-1)) >= 0;
+        if (name == "--for") valid = Store(ParseNonNegative(value), options.forSeconds);
+        else if (name == "--adc") valid = Store(ParseNonNegative(value), options.adcVolts);
+        else if (name == "--inputs") valid = Store(ParseInputs(value), options.inputs);
+        else if (name == "--stop-at") valid = (options.stopAt = ParseNonNegative(value)).has_value();
         else if (name == "--log") options.log = value;
         else if (name == "--trace") options.trace = value;
-        else if (name == "--inputs") {
-            const auto inputs = ParseInputs(value);
-            valid = inputs.has_value();
-            options.inputs = inputs.value_or(0);
-        } else {
+        else {
             err << name << ": no such option\n";
             return std::nullopt;
         }
@@ -282,8 +286,8 @@ struct LoggedRow {
 // inputs first, so that read starts a log line. It also presses the stop key on time.
 class RunRecorder final : public platform::PortBus {
 public:
-    RunRecorder(cardsim::SimulatedCard& card, PortBus& below, std::uint32_t keyMs)
-        : card_(card), below_(below), keyMs_(keyMs) {}
+    RunRecorder(platform::HeadlessHost& host, cardsim::SimulatedCard& card, PortBus& below, std::uint32_t keyMs)
+        : host_(host), card_(card), below_(below), keyMs_(keyMs) {}
 
     std::uint8_t In(std::uint16_t port) override {
         const std::uint8_t value = below_.In(port);
@@ -309,7 +313,7 @@ public:
     void PressKeyOnTime() {
         if (keyPressed_ || Now() < keyMs_) return;
         keyPressed_ = true;
-        static_cast<platform::HeadlessHost&>(platform::TheHost()).PushKey(platform::kbEsc);
+        host_.PushKey(platform::kbEsc);
     }
     // The last row's line once the run is over.
     void Close() {
@@ -326,8 +330,9 @@ public:
 
 private:
     // The run's host is new, so its clock counts from the start of the run, as the trace does.
-    static std::uint32_t Now() { return platform::TheHost().NowMs(); }
+    std::uint32_t Now() const { return host_.NowMs(); }
 
+    platform::HeadlessHost& host_;
     cardsim::SimulatedCard& card_;
     PortBus& below_;
     std::uint32_t keyMs_;
@@ -419,7 +424,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     card.SetAnalogVolts(options->adcVolts);
     MeasurementPoints points(card);
     const bool measuring = table->kind == tables::tkMeasurement;
-    RunRecorder recorder(card, measuring ? static_cast<platform::PortBus&>(points) : card,
+    RunRecorder recorder(host.Host(), card, measuring ? static_cast<platform::PortBus&>(points) : card,
                          static_cast<std::uint32_t>(options->KeySeconds() * 1000));
     host.Host().SetPorts(&recorder);
     activeRecorder = &recorder;
