@@ -207,7 +207,10 @@ OrderCase OrderCases(int index) {
     // The search runs off the end; the next pass starts at the top again, and the key
     // still finds the end row.
     case 3: return {"MissingLabelEndsThePass", NumberedRows({{1, "#NIX"}, {3, "KONEC"}}, 3), 2, {1, 1, 3}};
-    case 4: return {"HundredFiftyRows", NumberedRows({{150, "KONEC"}}, 150), 149 + 77,
+    // Here the key is waiting when the search reads past the last row.
+    case 4: return {"SearchPastTheLastRowWithAKeyEndsAtOnce",
+                    NumberedRows({{1, "#EINS"}, {2, "KONEC"}, {3, "#EINS"}, {4, "#NIX"}}, 4), 3, {1, 3, 4}};
+    case 5: return {"HundredFiftyRows", NumberedRows({{150, "KONEC"}}, 150), 149 + 77,
                     Joined({Count(1, 149), Count(1, 77), {150}})};
     default: return {};
     }
@@ -230,7 +233,7 @@ TEST_P(RowOrderTest, RowsRunInTableOrderThroughSubroutinesWithRowCounterOnTheRow
     EXPECT_EQ(words, c.executed);
     EXPECT_EQ(counters, c.executed);
 }
-INSTANTIATE_TEST_SUITE_P(Tables, RowOrderTest, ::testing::Range(0, 5),
+INSTANTIATE_TEST_SUITE_P(Tables, RowOrderTest, ::testing::Range(0, 6),
                          [](const auto& test) { return std::string(OrderCases(test.param).name); });
 
 TEST_F(GeneralRunnerTest, TableWithoutEndRowRunsEmptyRowsAndAKeyEndsItAtOnce) {
@@ -270,6 +273,20 @@ TEST_F(GeneralRunnerTest, RowErrorSoundsTheToneWaitsForAKeyThenRunsTheCorrectedR
     // The row runs with input 3 required on; the key then stops the run through the end row.
     EXPECT_EQ(RunLines(), Concat({Executed(4, 0, 0x10), Executed(4, 0, 1), Executed(4, 0, 0x800)}));
     EXPECT_GE(RunAccesses()[4].port.ms, host().Tones()[0].endMs) << "the row waits for the key";
+}
+
+TEST_F(GeneralRunnerTest, RunWithoutATickHandlerCountsTicksOfItsOwn) {
+    GeneralRow timed = OutputRow(1);
+    timed.SetValue(GeneralField::Cas, 1.0);
+    textui::TDosStream& stream = Table<GeneralRow>({timed, EndRow(0x800)});
+    host().SetTickHandler(nullptr);
+    PressKeyWhen([&] { return OutputWords().size() == 1; });
+
+    runner::RunGeneralTable(stream);
+
+    EXPECT_EQ(RunLines(), Concat({Executed(0, 0, 1), Executed(0, 0, 0x800)}));
+    EXPECT_EQ(RunAccesses()[4].uptimeTicks, 19u);
+    EXPECT_FALSE(host().HasTickHandler());
 }
 
 TEST_F(GeneralRunnerTest, ClosingTheWindowEndsTheRunAndStaysPendingForTheShell) {
