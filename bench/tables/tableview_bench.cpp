@@ -1,0 +1,195 @@
+// A general table of 65,535 rows (the most a table holds) in a general window: opening
+// it, jumping to the last row and back, paging up, scrolling by one line. The counters
+// say how many rows each step reads from the file and how many lines it formats, and
+// how much heap an open window holds, for a small file and for the largest.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "platform/dos.h"
+#include "platform/headless/headless_host.h"
+#include "tables/rowrecord.h"
+#include "tables/tablewindow.h"
+#include "textui/app.h"
+#include "textui/stream.h"
+
+namespace {
+
+using namespace platform;
+using tables::GeneralField;
+
+constexpr int kLargestTable = 65535;
+
+// A headless machine with the program and two general tables on its drive C:.
+struct Machine {
+    std::filesystem::path drive;
+    HeadlessHost host;
+    std::unique_ptr<textui::TApplication> program;
+
+    Machine() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "dronvik-bench-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) std::abort();
+        drive = pattern;
+        if (!dos::MountDriveC(drive).empty()) std::abort();
+        SetHost(&host);
+        program = std::make_unique<textui::TApplication>();
+        program->InitViews();
+        WriteTable("SMALL.DAT", 100);
+        WriteTable("LARGE.DAT", kLargestTable);
+    }
+    ~Machine() {
+        program.reset();
+        SetHost(nullptr);
+        std::error_code ec;
+        std::filesystem::remove_all(drive, ec);
+    }
+
+    // Rows with a time, some inputs and a comment, so that every line has numbers to format.
+    void WriteTable(const std::string& name, int rows) {
+        std::ofstream out(drive / name, std::ios::binary);
+        out << tables::kGeneralTable.FileHeader;
+        for (int i = 0; i < rows; ++i) {
+            tables::GeneralRow row;
+            row.SetValue(GeneralField::Cas, (i % 999) / 10.0);
+            row.SetText(GeneralField::V1, i % 2 ? "1" : "0");
+            row.SetValue(GeneralField::Sp, 2.5);
+            row.SetText(GeneralField::Komentar, "korak " + std::to_string(i));
+            out.write(reinterpret_cast<const char*>(row.bytes.data()), row.bytes.size());
+        }
+    }
+
+    std::unique_ptr<tables::TableWindow> NewWindow(textui::TStream& stream) const {
+        const tables::TableKindInfo& kind = tables::kGeneralTable;
+        return std::make_unique<tables::TableWindow>(textui::TRect(0, 0, 80, 23), "C:\\LARGE.DAT", 1,
+                                                     kind.RowTemplate, stream, kind.HeaderLength,
+                                                     kind.ColumnCaption, 10);
+    }
+    void Press(KeyCode key) {
+        textui::TEvent event;
+        event.what = textui::evKeyDown;
+        event.keyDown.keyCode = key;
+        program->HandleEvent(event);
+    }
+};
+
+Machine& TheMachine() {
+    static Machine machine;
+    return machine;
+}
+
+// An open window on the largest table, closed at the end of the benchmark.
+class OpenTable {
+public:
+    OpenTable() : stream_("C:\\LARGE.DAT", textui::stOpen) {
+        window_ = TheMachine().program->InsertWindow(TheMachine().NewWindow(stream_));
+        view_ = static_cast<tables::TableWindow*>(window_)->GetTableView();
+    }
+    ~OpenTable() {
+        window_->Close();
+        textui::TGroup::FlushDestroyed();
+    }
+    const tables::TableView& view() const { return *view_; }
+
+    // Rows read and lines formatted per iteration since StartCounting, less the work
+    // done untimed.
+    void Count(benchmark::State& state, const tables::TableViewCounters& untimed = {}) {
+        const auto& counters = view_->Counters();
+        state.counters["rowsRead"] = benchmark::Counter(
+            static_cast<double>(counters.rowsRead - rowsStart_ - untimed.rowsRead), benchmark::Counter::kAvgIterations);
+        state.counters["linesFormatted"] =
+            benchmark::Counter(static_cast<double>(counters.linesFormatted - linesStart_ - untimed.linesFormatted),
+                               benchmark::Counter::kAvgIterations);
+    }
+    void StartCounting() {
+        rowsStart_ = view_->Counters().rowsRead;
+        linesStart_ = view_->Counters().linesFormatted;
+    }
+
+private:
+    textui::TDosStream stream_;
+    textui::TWindow* window_ = nullptr;
+    tables::TableView* view_ = nullptr;
+    std::uint64_t rowsStart_ = 0, linesStart_ = 0;
+};
+
+void BM_OpenWindow(benchmark::State& state) {
+    Machine& machine = TheMachine();
+    const std::string file = state.range(0) == kLargestTable ? "C:\\LARGE.DAT" : "C:\\SMALL.DAT";
+    textui::TDosStream stream(file, textui::stOpen);
+    double rowsRead = 0, heapHeld = 0;
+    for (auto _ : state) {
+        const std::size_t heapBefore = mallinfo2().uordblks;
+        textui::TWindow* window = machine.program->InsertWindow(machine.NewWindow(stream));
+        heapHeld = static_cast<double>(mallinfo2().uordblks - heapBefore);
+        rowsRead = static_cast<double>(static_cast<tables::TableWindow*>(window)->GetTableView()->Counters().rowsRead);
+        window->Close();
+        textui::TGroup::FlushDestroyed();
+    }
+    state.counters["rowsRead"] = rowsRead;
+    state.counters["heapBytes"] = heapHeld;
+}
+BENCHMARK(BM_OpenWindow)->Arg(100)->Arg(kLargestTable);
+
+// Ctrl-PgDn to the last row, Ctrl-PgUp back to the first.
+void BM_LastRowAndBack(benchmark::State& state) {
+    OpenTable table;
+    table.StartCounting();
+    for (auto _ : state) {
+        TheMachine().Press(kbCtrlPgDn);
+        TheMachine().Press(kbCtrlPgUp);
+    }
+    table.Count(state);
+}
+BENCHMARK(BM_LastRowAndBack);
+
+// PgUp from the end of the table; at its top the cursor goes back to the end untimed.
+void BM_PageUp(benchmark::State& state) {
+    OpenTable table;
+    TheMachine().Press(kbCtrlPgDn);
+    table.StartCounting();
+    tables::TableViewCounters untimed;
+    for (auto _ : state) {
+        TheMachine().Press(kbPgUp);
+        if (table.view().CurRow() == 0) {
+            state.PauseTiming();
+            const tables::TableViewCounters before = table.view().Counters();
+            TheMachine().Press(kbCtrlPgDn);
+            untimed.rowsRead += table.view().Counters().rowsRead - before.rowsRead;
+            untimed.linesFormatted += table.view().Counters().linesFormatted - before.linesFormatted;
+            state.ResumeTiming();
+        }
+    }
+    table.Count(state, untimed);
+}
+BENCHMARK(BM_PageUp);
+
+// Down on the bottom line of the view scrolls by one line.
+void BM_ScrollOneLine(benchmark::State& state) {
+    OpenTable table;
+    TheMachine().Press(kbCtrlEnd);
+    table.StartCounting();
+    tables::TableViewCounters untimed;
+    for (auto _ : state) {
+        TheMachine().Press(kbDown);
+        if (table.view().CurRow() + 1 >= kLargestTable) {
+            state.PauseTiming();
+            const tables::TableViewCounters before = table.view().Counters();
+            TheMachine().Press(kbCtrlPgUp);
+            TheMachine().Press(kbCtrlEnd);
+            untimed.rowsRead += table.view().Counters().rowsRead - before.rowsRead;
+            untimed.linesFormatted += table.view().Counters().linesFormatted - before.linesFormatted;
+            state.ResumeTiming();
+        }
+    }
+    table.Count(state, untimed);
+}
+BENCHMARK(BM_ScrollOneLine);
+
+}  // namespace
+
+BENCHMARK_MAIN();
