@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,8 @@ struct ConditionCase {
     double volts;
     bool readsAnalog;
     bool runs;
+
+    friend void PrintTo(const ConditionCase& c, std::ostream* out) { *out << c.name; }
 };
 
 GeneralRow Window(std::initializer_list<std::pair<GeneralField, std::string_view>> texts) {
@@ -107,6 +110,8 @@ struct PhaseCase {
     double seconds;
     std::uint32_t endTick;
     Disturbance disturbance;
+
+    friend void PrintTo(const PhaseCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class TimedPhaseTest : public RunnerTest, public ::testing::WithParamInterface<PhaseCase> {};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@ TEST_F(MeasurementRunnerTest, RowSwitchesRelaysSetsTheConverterThenMeasuresForIt
         {{MeasurementField::R2, "1"}, {MeasurementField::DAiz, "1"}}, {{MeasurementField::Vrednost, 12}});
     textui::TDosStream& stream = Table<MeasurementRow>({measuring, untimed, kEndRow});
     card.SetAnalogVolts(6.0);
+    // At the second row's input read, past InitCard and the first row's read.
     PressKeyWhen([&] { return accesses.back().port.port == card::kPortInputs && accesses.size() > 4; });
 
     runner::RunMeasurementTable(stream);
@@ -62,6 +64,8 @@ struct ConditionCase {
     MeasurementRow row;
     std::uint8_t inputs;
     bool runs;
+
+    friend void PrintTo(const ConditionCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class MeasurementConditionTest : public RunnerTest, public ::testing::WithParamInterface<ConditionCase> {};
@@ -97,6 +101,8 @@ struct GraphCase {
     const char* name;
     double seconds;
     bool curveShown;
+
+    friend void PrintTo(const GraphCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class AnalogGraphTest : public RunnerTest, public ::testing::WithParamInterface<GraphCase> {};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@ struct LampCase {
     std::uint8_t inputs;
     bool runs;
     std::uint16_t lightWord;
+
+    friend void PrintTo(const LampCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class TrafficLightRowTest : public RunnerTest, public ::testing::WithParamInterface<LampCase> {};
