@@ -138,7 +138,7 @@ tables::GeneralRow OutputRow(std::uint16_t word, std::string_view comment) {
     tables::GeneralRow row;
     for (int k = 1; k <= 12; ++k)
         if (word >> (k - 1) & 1u) row.SetText(tables::Nth(tables::GeneralField::I1, k), "1");
-    row.SetText(tables::GeneralField::Komentar, comment);
+    if (!comment.empty()) row.SetText(tables::GeneralField::Komentar, comment);
     return row;
 }
 
