@@ -1,0 +1,251 @@
+#include "cardpanel/cardpanel.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "cardpanel/controls.h"
+#include "cardpanel/layout.h"
+#include "cardpanel/painter.h"
+#include "cardsim/sources.h"
+#include "platform/cp852.h"
+#include "platform/host.h"
+#include "runner/runstatus.h"
+
+namespace cardpanel {
+namespace {
+
+using Source = cardsim::AnalogWiring::Source;
+
+// The classic 16 colours by their names.
+enum Colour : std::uint8_t {
+    kBlack = 0, kBlue = 1, kGreen = 2, kBrown = 6, kLightGrey = 7, kDarkGrey = 8, kLightGreen = 10,
+    kLightCyan = 11, kLightRed = 12, kLightMagenta = 13, kYellow = 14, kWhite = 15, kRed = 4,
+};
+
+constexpr int kMaxLineChars = kPanelWidth / kCharWidth - 2;
+// The input condition's levels stand under the input numbers, two cells apart.
+constexpr int kConditionLeft = 64;
+
+std::string Printed(const char* format, double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+std::string Number(int value) { return std::to_string(value); }
+
+std::string_view SourceName(Source source) {
+    switch (source) {
+    case Source::Manual: return "ROČNO"_cp;
+    case Source::Dac: return "D/A"_cp;
+    case Source::Lag: return "D/A Z ZAKASNITVIJO"_cp;
+    case Source::Sine: return "SINUS"_cp;
+    case Source::Triangle: return "TRIKOTNIK"_cp;
+    case Source::Other: break;
+    }
+    return "DRUGO"_cp;
+}
+
+// A heading with a rule to the panel's right edge, like a group box.
+void Heading(Painter& paint, int left, int right, int top, std::string_view title) {
+    paint.Text(left, top, title, kYellow);
+    const int ruleLeft = left + static_cast<int>(title.size()) * kCharWidth + 4;
+    paint.HorizontalLine(ruleLeft, right, top + 4, kDarkGrey);
+}
+
+void Lamp(Painter& paint, Point centre, bool lit, std::uint8_t litColour, std::uint8_t darkColour = kDarkGrey) {
+    paint.Disc(centre, kLampRadius, lit ? litColour : darkColour, kLightGrey);
+}
+
+void DrawInputs(Painter& paint, std::uint8_t inputs) {
+    Heading(paint, 8, kContentRight, kInputsTop, "VHODI"_cp);
+    for (int input = 1; input <= 8; ++input) {
+        const Rect body = InputSwitch(input);
+        const bool on = inputs & (1u << (input - 1));
+        paint.Fill(body, kBlack);
+        paint.Outline(body, kLightGrey);
+        // The lever up and green is on; down and grey is off.
+        const int leverHeight = body.height / 2 - 2;
+        const int leverTop = on ? body.top + 2 : body.Bottom() - 1 - leverHeight;
+        paint.Fill({body.left + 2, leverTop, body.width - 4, leverHeight}, on ? kLightGreen : kDarkGrey);
+        paint.TextCentred(body.Centre().x, body.Bottom() + 3, Number(input), kLightGrey);
+    }
+}
+
+void DrawAnalogInput(Painter& paint, const cardsim::SimulatedCard& card) {
+    const double volts = std::clamp(card.AnalogVolts(), 0.0, cardsim::kMaxVolts);
+    Heading(paint, 8, kContentRight - 64, kAnalogTop, "A/D"_cp);  // the volts follow on the right
+    paint.TextRight(kContentRight, kAnalogTop, Printed("%5.2f V", volts), kWhite);
+
+    const Rect track = AdcSlider();
+    const int knobX = track.left + static_cast<int>(volts / cardsim::kMaxVolts * (track.width - 1) + 0.5);
+    const int middle = track.Centre().y;
+    paint.Fill({track.left, middle - 2, track.width, 4}, kDarkGrey);
+    paint.Fill({track.left, middle - 2, knobX - track.left + 1, 4}, kLightGreen);
+    paint.Fill({knobX - 2, track.top, 5, track.height}, kWhite);
+    paint.Text(track.left - 4, track.Bottom() + 3, "0", kLightGrey);
+    paint.TextCentred(track.Centre().x, track.Bottom() + 3, "6", kLightGrey);
+    paint.TextRight(track.Right() + 4, track.Bottom() + 3, "12", kLightGrey);
+
+    const cardsim::AnalogWiring& wiring = card.Wiring();
+    const Rect selector = SourceSelector();
+    paint.Outline(selector, kLightGrey);
+    paint.TextCentred(selector.Centre().x, selector.top + 3, std::string("VIR: ") + std::string(SourceName(wiring.source)),
+                      kWhite);
+    if (!HasTime(wiring)) return;
+    for (const auto& [button, sign] : {std::pair{MinusButton(), "-"}, std::pair{PlusButton(), "+"}}) {
+        paint.Outline(button, kLightGrey);
+        paint.TextCentred(button.Centre().x, button.top + 3, sign, kWhite);
+    }
+    const std::string time = wiring.source == Source::Lag
+                                 ? std::string("KONSTANTA") + Printed(" %.1f s", wiring.lagSeconds)
+                                 : std::string("PERIODA") + Printed(" %.1f s", wiring.periodSeconds);
+    paint.TextCentred(TimeRow().Centre().x, TimeRow().top + 3, time, kLightCyan);
+}
+
+void DrawOutputs(Painter& paint, std::uint16_t outputs) {
+    Heading(paint, 8, kContentRight, kOutputsTop, "IZHODI"_cp);
+    for (int output = 1; output <= 12; ++output) {
+        const Point centre = OutputLamp(output);
+        Lamp(paint, centre, outputs & (1u << (output - 1)), kLightRed);
+        paint.TextCentred(centre.x, centre.y + kLampRadius + 3, Number(output), kLightGrey);
+    }
+}
+
+void DrawRelays(Painter& paint, std::uint8_t relays) {
+    Heading(paint, 8, kContentRight, kRelaysTop, "RELEJI"_cp);
+    for (int relay = 1; relay <= 4; ++relay) {
+        const Point centre = RelayLamp(relay);
+        Lamp(paint, centre, relays & (1u << (relay - 1)), kYellow);
+        paint.TextCentred(centre.x, centre.y + kLampRadius + 3, "R" + Number(relay), kLightGrey);
+    }
+}
+
+void DrawMotors(Painter& paint, const cardsim::SimulatedCard& card) {
+    Heading(paint, 8, kContentRight, kMotorsTop, "MOTORJI"_cp);
+    for (int motor = 1; motor <= 3; ++motor) {
+        const std::uint8_t coils = card.MotorCoils(motor);
+        const Rect first = MotorCoil(motor, 0);
+        paint.Text(first.left - 20, first.top, "M" + Number(motor), kLightGrey);
+        for (int coil = 0; coil < 4; ++coil) {
+            const Rect square = MotorCoil(motor, coil);
+            paint.Fill(square, coils & (1u << coil) ? kLightCyan : kDarkGrey);
+            paint.Outline(square, kLightGrey);
+        }
+    }
+}
+
+// The lamps of the two traffic lights as wired: red to outputs 1 and 2, yellow to 5 and 6,
+// green to 9 and 10; the lamps show the outputs whatever the table meant.
+void DrawTrafficLights(Painter& paint, std::uint16_t outputs) {
+    Heading(paint, 8, kDacLeft - 12, kLightsTop, "SEMAFOR"_cp);
+    constexpr int kFirstOutput[3] = {1, 5, 9};
+    constexpr std::uint8_t kLit[3] = {kLightRed, kYellow, kLightGreen}, kDark[3] = {kRed, kBrown, kGreen};
+    for (int light = 1; light <= 2; ++light) {
+        const Point top = TrafficLamp(light, 0), bottom = TrafficLamp(light, 2);
+        const int margin = kLampRadius + 2;
+        paint.Fill({top.x - margin, top.y - margin, 2 * margin + 1, bottom.y - top.y + 2 * margin + 1}, kBlack);
+        paint.Outline({top.x - margin, top.y - margin, 2 * margin + 1, bottom.y - top.y + 2 * margin + 1}, kDarkGrey);
+        for (int lamp = 0; lamp < 3; ++lamp) {
+            const int output = kFirstOutput[lamp] + light - 1;
+            Lamp(paint, TrafficLamp(light, lamp), outputs & (1u << (output - 1)), kLit[lamp], kDark[lamp]);
+        }
+        paint.TextCentred(top.x, bottom.y + margin + 4, "S" + Number(light), kLightGrey);
+    }
+}
+
+void DrawDac(Painter& paint, const cardsim::SimulatedCard& card) {
+    Heading(paint, kDacLeft, kContentRight, kLightsTop, "D/A"_cp);
+    const double volts = card.DacVolts();
+    paint.Text(kDacLeft, kLightsTop + 14, Printed("%5.2f V", volts), kWhite);
+    const Rect bar = DacBar();
+    paint.Fill(bar, kBlack);
+    paint.Fill({bar.left, bar.top, static_cast<int>(volts / cardsim::kMaxVolts * bar.width + 0.5), bar.height},
+               kLightMagenta);
+    paint.Outline(bar, kLightGrey);
+    paint.Text(kDacLeft, bar.Bottom() + 6, "BAJT " + Number(card.DacByte()), kLightGrey);
+}
+
+// Each input of the row's test: its required level, green when the switch has it now.
+void DrawInputCondition(Painter& paint, int top, const runner::RunStatus::InputCondition& condition,
+                        std::uint8_t inputs) {
+    paint.Text(8, top, "VHODI"_cp, kLightGrey);
+    for (int input = 1; input <= 8; ++input) {
+        const unsigned bit = 1u << (input - 1);
+        const int x = kConditionLeft + (input - 1) * 2 * kCharWidth;
+        if (!(condition.care & bit)) {
+            paint.Text(x, top, "-", kDarkGrey);
+            continue;
+        }
+        const bool wanted = condition.mask & bit;
+        paint.Text(x, top, wanted ? "1" : "0", (inputs & bit) == (condition.mask & bit) ? kLightGreen : kLightRed);
+    }
+}
+
+void DrawRunStatus(Painter& paint, const runner::RunStatus& status, const cardsim::SimulatedCard& card) {
+    Heading(paint, 8, kContentRight, kRunTop, "IZVAJANJE"_cp);
+    if (!status.running) {
+        paint.Text(8, RunLine(0), "TABELA NE TEČE"_cp, kLightGrey);
+        return;
+    }
+    paint.Text(8, RunLine(0), "VRSTICA " + Number(status.row), kWhite);
+    paint.Text(8, RunLine(1), std::string_view(status.comment).substr(0, kMaxLineChars), kLightCyan);
+    if (status.inputs) {
+        paint.Text(kConditionLeft, RunLine(2), "1 2 3 4 5 6 7 8", kDarkGrey);
+        DrawInputCondition(paint, RunLine(3), *status.inputs, card.Inputs());
+    } else {
+        paint.Text(8, RunLine(3), "VHODI BREZ POGOJA"_cp, kLightGrey);
+    }
+    if (const auto& window = status.analogWindow) {
+        const bool inside = window->reading >= window->low && window->reading <= window->high;
+        paint.Text(8, RunLine(4), "A/D OKNO" + Printed(" %.2f", window->low) + Printed(" - %.2f V", window->high),
+                   kLightGrey);
+        paint.Text(8, RunLine(5), "BRANJE" + Printed(" %.2f V", window->reading), inside ? kLightGreen : kLightRed);
+    } else {
+        paint.Text(8, RunLine(4), "A/D BREZ POGOJA"_cp, kLightGrey);
+    }
+    if (status.ticksLeft) {
+        const double seconds = static_cast<double>(*status.ticksLeft) * platform::kTickNumerator /
+                               platform::kTickDenominator / 1e6;
+        paint.Text(8, RunLine(6), std::string("ČAS: ŠE"_cp) + Printed(" %.1f s", seconds), kYellow);
+    }
+}
+
+}  // namespace
+
+int CardPanel::Width() const { return kPanelWidth; }
+
+void CardPanel::Draw(platform::FrameBuffer& frame) {
+    frame.Fill(kBlack);
+    Painter paint(frame);
+    paint.Fill({0, 0, kPanelWidth, 13}, kBlue);
+    paint.TextCentred(kPanelWidth / 2, 3, "SIMULIRANA KARTICA"_cp, kWhite);
+    DrawInputs(paint, card_.Inputs());
+    DrawAnalogInput(paint, card_);
+    DrawOutputs(paint, card_.Outputs());
+    DrawRelays(paint, card_.Relays());
+    DrawMotors(paint, card_);
+    DrawTrafficLights(paint, card_.Outputs());
+    DrawDac(paint, card_);
+    DrawRunStatus(paint, runner::CurrentRunStatus(), card_);
+}
+
+void CardPanel::MouseDown(int x, int y, std::uint8_t buttons) {
+    if (!(buttons & platform::kMouseLeft)) return;
+    for (int input = 1; input <= 8; ++input)
+        if (InputSwitch(input).Contains(x, y)) return ToggleInput(card_, input);
+    if (const Rect track = AdcSlider(); track.Contains(x, y))
+        return SetManualVolts(card_, (x - track.left) * cardsim::kMaxVolts / (track.width - 1));
+    if (SourceSelector().Contains(x, y)) return NextSource(card_);
+    if (!HasTime(card_.Wiring())) return;
+    if (MinusButton().Contains(x, y)) StepTime(card_, -1);
+    else if (PlusButton().Contains(x, y)) StepTime(card_, +1);
+}
+
+void CardPanel::MouseWheel(int x, int y, int delta) {
+    if (AdcSlider().Contains(x, y)) TurnManualVolts(card_, delta);
+    else if (TimeRow().Contains(x, y) && HasTime(card_.Wiring())) StepTime(card_, delta);
+}
+
+}  // namespace cardpanel

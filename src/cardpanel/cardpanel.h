@@ -1,0 +1,29 @@
+#pragma once
+// The simulated card as a student sees it beside the screen: eight input switches, the A/D
+// input with its source, what the outputs, relays, lamps, motor coils and D/A do as the
+// card's ports show them, and while a table runs the row it is at and what holds it there.
+// Mouse actions change only the card's outside world, never a run.
+#include <cstdint>
+
+#include "cardsim/simulatedcard.h"
+#include "platform/sidepanel.h"
+
+namespace cardpanel {
+
+class CardPanel final : public platform::SidePanel {
+public:
+    explicit CardPanel(cardsim::SimulatedCard& card) : card_(card) {}
+
+    int Width() const override;
+    void Draw(platform::FrameBuffer& frame) override;
+    // Left button: a switch toggles, the slider sets the volts by hand, the selector picks
+    // the next source, - and + step the time.
+    void MouseDown(int x, int y, std::uint8_t buttons) override;
+    // Over the slider 0.05 V per notch; over the time row one step per notch.
+    void MouseWheel(int x, int y, int delta) override;
+
+private:
+    cardsim::SimulatedCard& card_;
+};
+
+}  // namespace cardpanel

@@ -1,0 +1,42 @@
+#pragma once
+// Where a running table is and what holds it there, for the simulated card's panel. The
+// runners write it as they go; nothing in a run ever reads it back.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace runner {
+
+struct RunStatus {
+    // The row's input test: inputs whose `care` bit is set must equal their `mask` bit.
+    struct InputCondition {
+        std::uint8_t mask = 0, care = 0;  // bit k-1 = input k
+    };
+    // The row's A/D window test and the reading it was made with.
+    struct AnalogWindow {
+        double low = 0, high = 0;
+        double reading = 0;
+    };
+
+    bool running = false;
+    int row = 0;           // RowCounter of the row in the buffer
+    std::string comment;   // its KOMENTAR, code page 852
+    std::optional<InputCondition> inputs;
+    std::optional<AnalogWindow> analogWindow;
+    std::optional<std::uint32_t> ticksLeft;  // of the row's timed phase
+};
+
+const RunStatus& CurrentRunStatus();
+
+// What the runners call.
+void BeginRunStatus();  // a run starts: running, no row yet
+void EndRunStatus();    // the run is over
+// A new row: its conditions and timed phase are cleared until set again.
+void SetStatusRow(int row, std::string_view comment);
+void SetStatusInputCondition(std::uint8_t mask, std::uint8_t care);
+void SetStatusAnalogWindow(double low, double high, double reading);
+void SetStatusTicksLeft(std::uint32_t ticks);
+void ClearStatusTicksLeft();
+
+}  // namespace runner
