@@ -219,26 +219,52 @@ TEST_F(TableViewTest, ByteExtentOf300RowsNeeds32Bits) {
     EXPECT_EQ(ReadHostFile("G.DAT").size(), 60u + 301 * 135);
 }
 
-TEST_F(TableViewTest, RowsOfAnotherViewAppearOnFocus) {
+TEST_F(TableViewTest, ChangesOfAnotherViewAppear) {
     GeneralRow row;
     row.SetValue(GeneralField::Cas, 1);
-    auto& stream = OpenStream(WriteTable("G.DAT", tkGeneral, Bytes(row)));
+    auto& stream = OpenStream(WriteTable("G.DAT", tkGeneral, Bytes(row) + Bytes(row)));
     TableWindow& first = OpenWindow(tkGeneral, stream);
     TableWindow& second = OpenWindow(tkGeneral, stream, TRect(10, 5, 70, 20));
-    // The second window changes row 0 and appends row 1.
-    Keys({kbHome});
-    Type("2");
-    Keys({kbDown});
-    Type("3");
-    Run({kbDown});
-    EXPECT_EQ(View(second).RowCount(), 2u);
-    EXPECT_EQ(View(first).RowCount(), 1u);
 
+    // The second window changes row 1: the first one reads it again when told.
+    Keys({kbDown, kbHome});
+    Type("2");
+    Run({kbUp});
     first.Select();
+    EXPECT_EQ(Text(1, 5, 4), " 2.0");
+
+    // It appends row 2: the first one shows it when it gets the focus again.
+    second.Select();
+    Keys({kbCtrlPgDn});
+    Type("3");
+    Run({kbUp});
+    EXPECT_EQ(View(second).RowCount(), 3u);
     EXPECT_EQ(View(first).RowCount(), 2u);
-    EXPECT_EQ(Text(1, 4, 4), " 2.0");
-    EXPECT_EQ(Text(1, 5, 4), " 3.0");
-    EXPECT_EQ(Text(2, 23, 10), "═══ 1/2 ══");
+    first.Select();
+    EXPECT_EQ(View(first).RowCount(), 3u);
+    EXPECT_EQ(Text(1, 6, 4), " 3.0");
+    EXPECT_EQ(Text(2, 23, 10), "═══ 1/3 ══");
+}
+
+// Scrolling the typed row out of sight makes the cache read other rows into its slot;
+// the typed row stays the cursor's and reaches the file as typed.
+TEST_F(TableViewTest, TypedRowSurvivesScrollingAway) {
+    std::string body;
+    std::vector<GeneralRow> rows(60);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        rows[i].SetValue(GeneralField::Cas, static_cast<double>(i) / 10);
+        body += Bytes(rows[i]);
+    }
+    auto& stream = OpenStream(WriteTable("G.DAT", tkGeneral, body));
+    TableWindow& window = OpenWindow(tkGeneral, stream);
+    Type("5");
+    Run();
+    View(window).ScrollTo(0, 40);  // as the scroll bar does: rows 40..58 on screen
+    Run({kbAltF3});
+    rows[0].SetValue(GeneralField::Cas, 5);
+    std::string expected;
+    for (const GeneralRow& row : rows) expected += Bytes(row);
+    EXPECT_EQ(TableBody("G.DAT", tkGeneral), expected);
 }
 
 TEST_F(TableViewTest, ResizeBringsTheCursorBack) {

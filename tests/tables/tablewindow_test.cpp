@@ -90,6 +90,20 @@ TEST_F(TableWindowTest, IndicatorFollowsTheCursorAndTheWindow) {
     EXPECT_EQ(Text(4, 21, 10), "══ Add/0 ═");
 }
 
+TEST_F(TableWindowTest, DraggingHidesIndicatorAndCursor) {
+    auto& stream = OpenStream(WriteTable("G.DAT", tkGeneral, ""));
+    TableWindow& window = OpenWindow(tkGeneral, stream);
+    Run();
+    ASSERT_TRUE(host().Screen().cursorVisible);
+    window.SetState(textui::sfDragging, true);
+    EXPECT_FALSE(Part<RowIndicator>(window)->GetState(textui::sfVisible));
+    EXPECT_FALSE(host().Screen().cursorVisible);
+    window.SetState(textui::sfDragging, false);
+    EXPECT_TRUE(Part<RowIndicator>(window)->GetState(textui::sfVisible));
+    EXPECT_TRUE(host().Screen().cursorVisible);
+    EXPECT_EQ(Text(2, 23, 10), "══ Add/0 ═");
+}
+
 TEST_F(TableWindowTest, CaptionAndRuleScrollWithTheRows) {
     auto& stream = OpenStream(WriteTable("G.DAT", tkGeneral, ""));
     TableWindow& window = OpenWindow(tkGeneral, stream);
