@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "app/commands.h"
 #include "app/help.h"
 #include "app/opentable.h"
 #include "app/shutdown.h"
@@ -10,6 +11,7 @@
 #include "card/ticks.h"
 #include "display/graphics.h"
 #include "platform/dos.h"
+#include "runner/runner.h"
 #include "platform/host.h"
 #include "textui/msgbox.h"
 
@@ -110,6 +112,18 @@ void CardProgrammerApp::HandleEvent(TEvent& event) {
     ClearEvent(event);
 }
 
+// A measurement run leaves its points beside its table, replacing those of the last run.
+void CardProgrammerApp::RunMeasurement() {
+    platform::Host& host = platform::TheHost();
+    platform::PortBus& card = host.Ports();
+    MeasurementPoints points(card);
+    host.SetPorts(&points);
+    points.Start();
+    runner::RunMeasurementTable(MeasurementStream);
+    host.SetPorts(&card);
+    if (auto table = platform::dos::HostPath(CurrentFileName)) points.WriteCsv(MeasurementCsvPath(table->string()));
+}
+
 TDosStream& CardProgrammerApp::StreamOf(tables::TableKind kind) {
     switch (kind) {
     case tables::tkTrafficLight: return TrafficLightStream;
@@ -129,6 +143,16 @@ void CardProgrammerApp::StartTable() {
         return;
     }
     card::RunTicks = 0;
+    switch (TableKind) {
+    case tables::tkGeneral: runner::RunGeneralTable(GeneralStream); break;
+    case tables::tkTrafficLight: runner::RunTrafficLightTable(TrafficLightStream); break;
+    case tables::tkMeasurement: RunMeasurement(); break;
+    default: return;
+    }
+    // The run had the screen and the keyboard to itself.
+    InitEvents();
+    RedrawAll();
+    OpenTableWindow(*this, TableKind);
 }
 
 int LowestFreeWindowNumber() {
@@ -146,6 +170,7 @@ int LowestFreeWindowNumber() {
 int RunWorkbench() {
     display::InitDisplay();
     card::InitCardDriver();
+    runner::InitRunners();
     TableKind = tables::tkNone;
     CurrentFileName = " ";
     TickHandlerInstallation ticks;

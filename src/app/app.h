@@ -47,6 +47,7 @@ public:
 
 private:
     void StartTable();
+    void RunMeasurement();
 
     // The framework's 63 entries of each palette, then the help window's 8.
     std::array<std::string, 3> palettes_;

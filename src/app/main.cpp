@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "app/app.h"
 #include "app/cardsetup.h"
+#include "app/commands.h"
 #include "app/firststart.h"
 #include "app/options.h"
 #include "platform/dos.h"
@@ -19,7 +21,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: dronvik                                  the workbench in a window\n"
-    "       dronvik --headless --script FILE [--realtime]\n";
+    "       dronvik --headless --script FILE [--realtime]\n"
+    "       dronvik dump|load|check|run ...          table tools (see docs/tabletext.md)\n";
 
 int Fail(int code, const std::string& message) {
     std::fprintf(stderr, "dronvik: %s\n", message.c_str());
@@ -48,6 +51,9 @@ std::unique_ptr<platform::HeadlessHost> MakeHeadlessHost(const app::Options& opt
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && app::IsTableCommand(argv[1]))
+        return app::RunTableCommand(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+
     std::string error;
     const auto options = app::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), &error);
     if (!options) return Fail(2, error + "\n" + kUsage);
@@ -55,6 +61,9 @@ int main(int argc, char** argv) {
     // The card comes first: a real card that cannot be reached stops us before any window.
     auto card = app::OpenCard(options->headless, &error);
     if (!card) return Fail(1, error);
+
+    // The installation pointed INICPATH at the program's folder, where the driver file lies.
+    ::setenv("INICPATH", "C:\\DRONVIK", 0);
 
     if (std::string problem = platform::dos::MountDriveC(platform::dos::DefaultDriveRoot()); !problem.empty())
         return Fail(1, problem);

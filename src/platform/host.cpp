@@ -141,13 +141,14 @@ KeyCode Host::ReadKey() {
 
 void Host::Delay(std::uint32_t ms) {
     const std::uint64_t until = ClockMicros() + std::uint64_t{ms} * 1000;
+    // Input keeps arriving while the program waits; it is queued for later.
+    Service();
     while (ClockMicros() < until) {
         std::uint64_t wake = until;
         if (tickHandler_) wake = std::min(wake, TickDue(ticksDelivered_ + 1));
         SleepUntil(wake);
-        DeliverDueTicks();
+        Service();
     }
-    Service();
 }
 
 }  // namespace platform
