@@ -78,7 +78,6 @@ public:
     // its room scrolls inside itself so that the cursor shows.
     FieldOnScreen Place(std::span<const std::uint8_t> row, int scrollX, int viewWidth);
 
-    const TemplateItem* Field() const { return field_; }
     const EditState& State() const { return state_; }
     FieldShow Show() const;
     std::uint16_t EditPos() const { return editPos_; }

@@ -107,11 +107,11 @@ std::span<const std::uint8_t> TableView::GetRow(std::uint32_t row) {
         lastLoadedRow_ = row;
         slot.row = row;
         InvalidateLine(row);
-        ++counters_.rowsRead;
         // The append row holds at most the start of a record that was never completed.
         const bool appendRow = HasAppendRow() && row == rows_;
         const std::size_t count = appendRow ? appendRowBytes_ : slot.buffer.size();
         if (count > 0) {
+            ++counters_.rowsRead;
             const std::span<std::uint8_t> buffer(slot.buffer.data(), count);
             while (!(SeekRow(row) && ReadRow(buffer)) && !IOError()) {}
         }

@@ -48,17 +48,13 @@ public:
     bool Valid(std::uint16_t command) override;
 
     const std::vector<TemplateItem>& Items() const { return items_; }
-    std::uint16_t RecordSize() const { return recordSize_; }
-    std::uint16_t DisplayWidth() const { return displayWidth_; }
     std::uint32_t RowCount() const { return rows_; }  // rows in the file
     // (rows + 1) records: the rows and the append row, in 32 bits.
     std::uint32_t ByteExtent() const { return (rows_ + 1) * std::uint32_t{recordSize_}; }
     std::uint16_t CurRow() const { return curRow_; }
     bool OnAppendRow() const { return HasAppendRow() && curRow_ == rows_; }
     const TemplateItem* CurField() const;
-    const FieldEditor& Editor() const { return editor_; }
     bool InsertMode() const { return !GetState(textui::sfCursorIns); }
-    const textui::TStream& Stream() const { return stream_; }
     const TableViewCounters& Counters() const { return counters_; }
 
 private:

@@ -296,6 +296,13 @@ TEST_F(TableViewTest, ClickAndClearRow) {
     EXPECT_EQ(View(window).CurRow(), 1);
     EXPECT_EQ(FieldNumberAt(View(window)), 11);
 
+    // Other views move the cursor by command events addressed to the view.
+    TableView* view = &View(window);
+    EXPECT_EQ(textui::Message(view, textui::evCommand, cmFirstRow, view), view);
+    EXPECT_EQ(view->CurRow(), 0);
+    textui::Message(view, textui::evCommand, cmRowDown, view);
+    EXPECT_EQ(view->CurRow(), 1);
+
     Run({CtrlLetter('Y')});  // blanks everywhere but in the field being edited
     EXPECT_EQ(Text(1, 5, 8), "    ║  │");
     EXPECT_EQ(Text(spColumn, 5, 4), " 0.0");
