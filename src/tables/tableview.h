@@ -56,6 +56,8 @@ public:
     const TemplateItem* CurField() const;
     bool InsertMode() const { return !GetState(textui::sfCursorIns); }
     const TableViewCounters& Counters() const { return counters_; }
+    // The shell closes the window of a kind before that kind's stream moves to another file.
+    bool WorksOn(const textui::TStream& stream) const { return &stream_ == &stream; }
 
 private:
     struct CacheSlot {
