@@ -19,8 +19,8 @@ using Source = cardsim::AnalogWiring::Source;
 
 // The classic 16 colours by their names.
 enum Colour : std::uint8_t {
-    kBlack = 0, kBlue = 1, kGreen = 2, kBrown = 6, kLightGrey = 7, kDarkGrey = 8, kLightGreen = 10,
-    kLightCyan = 11, kLightRed = 12, kLightMagenta = 13, kYellow = 14, kWhite = 15, kRed = 4,
+    kBlack = 0, kBlue = 1, kGreen = 2, kRed = 4, kBrown = 6, kLightGrey = 7, kDarkGrey = 8,
+    kLightGreen = 10, kLightCyan = 11, kLightRed = 12, kLightMagenta = 13, kYellow = 14, kWhite = 15,
 };
 
 constexpr int kMaxLineChars = kPanelWidth / kCharWidth - 2;
@@ -145,8 +145,9 @@ void DrawTrafficLights(Painter& paint, std::uint16_t outputs) {
     for (int light = 1; light <= 2; ++light) {
         const Point top = TrafficLamp(light, 0), bottom = TrafficLamp(light, 2);
         const int margin = kLampRadius + 2;
-        paint.Fill({top.x - margin, top.y - margin, 2 * margin + 1, bottom.y - top.y + 2 * margin + 1}, kBlack);
-        paint.Outline({top.x - margin, top.y - margin, 2 * margin + 1, bottom.y - top.y + 2 * margin + 1}, kDarkGrey);
+        const Rect housing{top.x - margin, top.y - margin, 2 * margin + 1, bottom.y - top.y + 2 * margin + 1};
+        paint.Fill(housing, kBlack);
+        paint.Outline(housing, kDarkGrey);
         for (int lamp = 0; lamp < 3; ++lamp) {
             const int output = kFirstOutput[lamp] + light - 1;
             Lamp(paint, TrafficLamp(light, lamp), outputs & (1u << (output - 1)), kLit[lamp], kDark[lamp]);

@@ -28,7 +28,10 @@ double Rung(std::span<const double> ladder, double value, bool up) {
 }
 
 double Stepped(std::span<const double> ladder, double value, int steps) {
-    for (int i = 0; i < std::abs(steps); ++i) value = Rung(ladder, value, steps > 0);
+    // More steps than rungs only reach the end; a wild wheel count costs nothing.
+    const auto rungs = static_cast<int>(ladder.size());
+    const int count = std::abs(std::clamp(steps, -rungs, rungs));
+    for (int i = 0; i < count; ++i) value = Rung(ladder, value, steps > 0);
     return value;
 }
 

@@ -1,6 +1,8 @@
 // What the panel's mouse actions do to the simulated card.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "cardsim/sources.h"
 #include "panel_fixture.h"
 
@@ -110,6 +112,8 @@ TEST_F(PanelTest, TheWheelStepsTheTimeAndSourcesWithoutATimeIgnoreIt) {
     card.SetAnalogWiring({Source::Lag, 0.0, 1.0, 10.0});
     Wheel(TimeRow().Centre(), 2);
     EXPECT_DOUBLE_EQ(card.Wiring().lagSeconds, 2.0);
+    Wheel(TimeRow().Centre(), std::numeric_limits<int>::min());
+    EXPECT_DOUBLE_EQ(card.Wiring().lagSeconds, cardsim::kMinLagSeconds);
 
     const cardsim::AnalogWiring manual{Source::Manual, 4.0, 1.0, 10.0};
     card.SetAnalogWiring(manual);
