@@ -13,6 +13,7 @@
 #include "app/commands.h"
 #include "app/firststart.h"
 #include "app/options.h"
+#include "cardpanel/cardpanel.h"
 #include "platform/dos.h"
 #include "platform/headless/headless_host.h"
 #include "platform/sdl/sdl_host.h"
@@ -83,11 +84,21 @@ int main(int argc, char** argv) {
     }
     platform::SetHost(host.get());
     host->SetPorts(&card->Bus());
+    // The simulated card can be played with beside the screen; DRONVIK_PANEL=off starts
+    // with it hidden (Ctrl-F12 shows it).
+    std::unique_ptr<cardpanel::CardPanel> panel;
+    if (card->Simulation()) {
+        panel = std::make_unique<cardpanel::CardPanel>(*card->Simulation());
+        host->SetSidePanel(panel.get());
+        const char* shown = std::getenv("DRONVIK_PANEL");
+        host->sidePanelShown = !(shown && std::string(shown) == "off");
+    }
     platform::InstallQuitSignals();
 
     int code = app::RunWorkbench();
 
     if (headless && !headless->ScriptError().empty()) code = Fail(3, headless->ScriptError());
+    host->SetSidePanel(nullptr);
     platform::SetHost(nullptr);
     return code;
 }

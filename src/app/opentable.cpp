@@ -36,7 +36,7 @@ void ErrorBox(std::string_view text) { MessageBox(text, mfError | mfOKButton); }
 void CloseWindowOn(const TStream& stream) {
     for (TView* view : TProgram::deskTop->SubViews())
         if (auto* window = dynamic_cast<tables::TableWindow*>(view);
-            window && &window->GetTableView()->Stream() == &stream)
+            window && window->GetTableView()->WorksOn(stream))
             window->Close();
     TGroup::FlushDestroyed();
 }

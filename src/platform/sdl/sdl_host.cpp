@@ -185,6 +185,12 @@ void SdlHost::Handle(const SDL_Event& event) {
         break;
     }
     case SDL_KEYDOWN: {
+        // Ctrl-F12 shows or hides the card panel; the program never sees it.
+        if (event.key.keysym.sym == SDLK_F12 && (event.key.keysym.mod & KMOD_CTRL)) {
+            sidePanelShown = !sidePanelShown;
+            keyGaveCode_ = true;
+            break;
+        }
         const auto code = TranslateKey(event.key.keysym.sym, event.key.keysym.mod);
         keyGaveCode_ = code.has_value();
         if (code) PushInput(InputEvent::Key(*code, ShiftStateOf(event.key.keysym.mod)));
@@ -336,9 +342,14 @@ void SdlHost::FitWindowToPanel(int panelWidth) {
     SDL_GetWindowSize(window_, &width, &height);
     int wanted = static_cast<int>(std::int64_t{height} * (640 + panelWidth) / 480);
     SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &usable) == 0 && usable.w > 0)
-        wanted = std::min(wanted, usable.w);
+    const bool bounded =
+        SDL_GetDisplayUsableBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &usable) == 0 && usable.w > 0;
+    if (bounded) wanted = std::min(wanted, usable.w);
     SDL_SetWindowSize(window_, wanted, height);
+    // A window grown past the desktop's right edge moves left, so the panel stays in sight.
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    if (bounded && x + wanted > usable.x + usable.w) SDL_SetWindowPosition(window_, std::max(usable.x, usable.x + usable.w - wanted), y);
 }
 
 void SdlHost::PresentIfDue() {
