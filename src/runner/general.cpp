@@ -2,6 +2,7 @@
 #include "display/screens.h"
 #include "runner/rowdecode.h"
 #include "runner/runner.h"
+#include "runner/runstatus.h"
 #include "runner/sequence.h"
 
 namespace runner {
@@ -38,10 +39,11 @@ bool ExecuteGeneralRow(tables::GeneralRow& row) {
     ReportRowCheck(CheckGeneralRow(row));
     const DecodedGeneralRow decoded = DecodeRow(row);
     const bool hasInputCondition = decoded.Inputs.Present;
-    bool inputsMatch = InputsMatch(decoded.Inputs, card::ReadInputs());
+    bool inputsMatch = TestInputs(decoded.Inputs);
     bool analogInRange = true;
     if (decoded.AnalogWindow) {
         const double volts = card::ReadAnalog();
+        SetStatusAnalogWindow(decoded.LowerVolts, decoded.UpperVolts, volts);
         analogInRange = volts >= decoded.LowerVolts && volts <= decoded.UpperVolts;
         if (!hasInputCondition) inputsMatch = true;
     }

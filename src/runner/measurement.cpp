@@ -10,7 +10,7 @@ namespace {
 // Measurement rows are used as read: no check corrects them.
 bool ExecuteMeasurementRow(tables::MeasurementRow& row) {
     const DecodedMeasurementRow decoded = DecodeRow(row);
-    const bool inputsMatch = InputsMatch(decoded.Inputs, card::ReadInputs());
+    const bool inputsMatch = TestInputs(decoded.Inputs);
     const bool actionsRun = inputsMatch || !decoded.Inputs.Present;
     if (!actionsRun) return false;
     card::WriteRelays(decoded.RelayByte);  // relays 3 and 4 always off

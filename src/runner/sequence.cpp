@@ -1,8 +1,11 @@
 #include "runner/sequence.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <string_view>
 
+#include "card/card.h"
 #include "card/ticks.h"
 #include "display/widgets.h"
 #include "graph/graph.h"
@@ -10,6 +13,7 @@
 #include "runner/rowdecode.h"
 #include "runner/runner.h"
 #include "runner/runstate.h"
+#include "runner/runstatus.h"
 
 namespace runner {
 namespace {
@@ -56,6 +60,17 @@ bool KeyWaiting() {
     return host.EventPending() && host.KeyPressed();
 }
 
+// The tick count at which a phase of `seconds` is over; one that UptimeTicks never
+// reaches before it wraps gives the wrap.
+std::uint32_t EndTick(double seconds) {
+    const double estimate = std::floor(seconds * card::kTicksPerSecond);
+    if (!(estimate < card::kUptimeWrap)) return card::kUptimeWrap;
+    auto tick = static_cast<std::uint32_t>(std::max(estimate, 0.0));
+    while (tick > 0 && PhaseElapsed(tick - 1, seconds)) --tick;
+    while (!PhaseElapsed(tick, seconds)) ++tick;
+    return tick;
+}
+
 // KeyPressed looks through the whole queue, so once it finds no key the event in front
 // is a mouse event or the like, which a run has no use for. Left queued, it would make
 // every WaitForEvent return at once.
@@ -73,6 +88,7 @@ public:
 
     void Run() {
         kind_.showScreen();
+        BeginRunStatus();
         stream_.Reset();
         stopRequested_ = false;
         Step step = Step::FirstRow;
@@ -80,6 +96,7 @@ public:
         platform::TheHost().ReadKey();  // the key that stopped the run, discarded
         graph::CloseGraph();
         ClearPastTheEnd(stream_);
+        EndRunStatus();
     }
 
 private:
@@ -143,6 +160,7 @@ private:
         line += Comment();
         line += " <";
         display::ShowComment(line);
+        SetStatusRow(RowCounter, Comment());
         const bool actionsRan = kind_.execute(row_);
         if (IsCall(Comment()) && actionsRan) return Step::Call;
         if (stopRequested_) return Step::End;
@@ -218,9 +236,25 @@ template void RunSequence(textui::TStream&, const RowKind<tables::GeneralRow>&);
 template void RunSequence(textui::TStream&, const RowKind<tables::TrafficLightRow>&);
 template void RunSequence(textui::TStream&, const RowKind<tables::MeasurementRow>&);
 
-TimedPhase::TimedPhase(double seconds) : seconds_(seconds) { card::SetUptimeTicks(0); }
+bool TestInputs(const InputCondition& condition) {
+    if (condition.Present)
+        SetStatusInputCondition(static_cast<std::uint8_t>(condition.InputMask), condition.CareMask);
+    return InputsMatch(condition, card::ReadInputs());
+}
 
-bool TimedPhase::Over() const { return PhaseElapsed(card::ReadUptimeTicks(), seconds_); }
+TimedPhase::TimedPhase(double seconds) : seconds_(seconds), endTick_(EndTick(seconds)) {
+    card::SetUptimeTicks(0);
+    SetStatusTicksLeft(endTick_);
+}
+
+TimedPhase::~TimedPhase() { ClearStatusTicksLeft(); }
+
+bool TimedPhase::Over() const {
+    const std::uint32_t ticks = card::ReadUptimeTicks();
+    if (PhaseElapsed(ticks, seconds_)) return true;
+    SetStatusTicksLeft(endTick_ > ticks ? endTick_ - ticks : 0);
+    return false;
+}
 
 void AwaitTick() {
     platform::Host& host = platform::TheHost();

@@ -1,11 +1,12 @@
 #pragma once
 // What the three runners share: the step machine that walks a table (passes from the first
-// row to the end row, subroutine calls and returns, the stop by a key), the timed phase,
-// the wait for the next tick and the row error report. A runner adds its screen and how
-// one row executes.
+// row to the end row, subroutine calls and returns, the stop by a key), the input test,
+// the timed phase, the wait for the next tick and the row error report, all of which keep
+// the run status up to date. A runner adds its screen and how one row executes.
 #include <cstdint>
 
 #include "runner/rowcheck.h"
+#include "runner/rowdecode.h"
 #include "tables/rowrecord.h"
 #include "textui/stream.h"
 
@@ -23,15 +24,23 @@ struct RowKind {
 template <typename Row>
 void RunSequence(textui::TStream& stream, const RowKind<Row>& kind);
 
+// Reads the inputs (every row does, which also refreshes their lamps) and tests the row's
+// condition on them.
+bool TestInputs(const InputCondition& condition);
+
 // A row's timed phase: UptimeTicks starts again at 0, and the phase is over once
-// ticks / 18.2 exceeds its seconds.
+// ticks / 18.2 exceeds its seconds. The run status shows the ticks left meanwhile.
 class TimedPhase {
 public:
     explicit TimedPhase(double seconds);
+    ~TimedPhase();
+    TimedPhase(const TimedPhase&) = delete;
+    TimedPhase& operator=(const TimedPhase&) = delete;
     bool Over() const;
 
 private:
     double seconds_;
+    std::uint32_t endTick_;
 };
 
 // Sleeps until the next tick instead of spinning. A key press does not end the wait: it

@@ -10,7 +10,7 @@ namespace {
 bool ExecuteTrafficLightRow(tables::TrafficLightRow& row) {
     ReportRowCheck(CheckTrafficLightRow(row));
     const DecodedTrafficLightRow decoded = DecodeRow(row);
-    const bool inputsMatch = InputsMatch(decoded.Inputs, card::ReadInputs());
+    const bool inputsMatch = TestInputs(decoded.Inputs);
     const bool actionsRun = inputsMatch || !decoded.Inputs.Present;
     if (!actionsRun) return false;
     card::WriteLights(decoded.LightWord);  // lamps the row does not set go dark

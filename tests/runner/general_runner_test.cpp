@@ -9,6 +9,7 @@
 #include "runner/runner.h"
 #include "runner/runner_fixture.h"
 #include "runner/runstate.h"
+#include "runner/runstatus.h"
 
 namespace runner_testing {
 namespace {
@@ -292,6 +293,40 @@ TEST_F(GeneralRunnerTest, RunWithoutATickHandlerCountsTicksOfItsOwn) {
     EXPECT_EQ(RunLines(), Concat({Executed(0, 0, 1), Executed(0, 0, 0x800)}));
     EXPECT_EQ(RunAccesses()[4].uptimeTicks, 19u);
     EXPECT_FALSE(host().HasTickHandler());
+}
+
+TEST_F(GeneralRunnerTest, RunStatusShowsTheRowItsConditionsAndTheTicksLeft) {
+    GeneralRow row = Window({{GeneralField::V1, "1"}, {GeneralField::M1, "1L"}, {GeneralField::Komentar, "MESANJE"}});
+    row.SetValue(GeneralField::Cas, 1.0);
+    textui::TDosStream& stream = Table<GeneralRow>({row, EndRow()});
+    card.SetInputs(0x01);
+    card.SetAnalogVolts(3.0);
+    std::vector<runner::RunStatus> duringSteps;
+    WatchAccesses([&](const Access& access) {
+        if (access.port.port == card::kPortOutputsLow && access.port.value != 0)
+            duringSteps.push_back(runner::CurrentRunStatus());
+    });
+    PressKeyWhen([&] { return !duringSteps.empty(); });
+
+    runner::RunGeneralTable(stream);
+
+    ASSERT_GE(duringSteps.size(), 9u);  // 1 s of 100 ms steps
+    std::uint32_t before = 19;
+    for (const runner::RunStatus& status : duringSteps) {
+        EXPECT_TRUE(status.running);
+        EXPECT_EQ(status.row, 1);
+        EXPECT_EQ(status.comment, "MESANJE");
+        ASSERT_TRUE(status.inputs && status.analogWindow && status.ticksLeft);
+        EXPECT_EQ(status.inputs->mask, 0x01);
+        EXPECT_EQ(status.inputs->care, 0x01);
+        EXPECT_EQ(status.analogWindow->low, 2.0);
+        EXPECT_EQ(status.analogWindow->high, 4.0);
+        EXPECT_EQ(status.analogWindow->reading, card::ByteToVolts(cardsim::VoltsToByte(3.0)));
+        EXPECT_LE(*status.ticksLeft, before);
+        before = *status.ticksLeft;
+    }
+    EXPECT_LE(before, 2u);
+    EXPECT_FALSE(runner::CurrentRunStatus().running);
 }
 
 TEST_F(GeneralRunnerTest, ClosingTheWindowEndsTheRunAndStaysPendingForTheShell) {

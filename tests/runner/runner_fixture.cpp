@@ -37,6 +37,7 @@ public:
 private:
     void Stamp() {
         test_.accesses.push_back({test_.card.Trace().back(), card::ReadUptimeTicks(), runner::RowCounter});
+        if (test_.watcher_) test_.watcher_(test_.accesses.back());
         test_.CheckKeyCondition();
     }
     RunnerTest& test_;

@@ -42,7 +42,8 @@ protected:
         keyCondition_ = std::move(condition);
         keyPressed_ = false;
     }
-    bool KeyWasPressed() const { return keyPressed_; }
+    // Called after every access is recorded.
+    void WatchAccesses(std::function<void(const Access&)> watcher) { watcher_ = std::move(watcher); }
 
     // Accesses after the three of InitCard.
     std::vector<Access> RunAccesses() const;
@@ -72,6 +73,7 @@ private:
     std::unique_ptr<StampingBus> bus_;
     std::unique_ptr<textui::TDosStream> stream_;
     std::function<bool()> keyCondition_;
+    std::function<void(const Access&)> watcher_;
     bool keyPressed_ = false;
 };
 
