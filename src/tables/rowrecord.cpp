@@ -30,7 +30,7 @@ void SetFieldText(std::span<std::uint8_t> row, const TemplateItem& item, std::st
     if (field.empty()) return;
     const std::size_t length = std::min(text.size(), field.size() - 1);
     // The text may be a view of this very field (a field cut to its first characters).
-    std::memmove(field.data() + 1, text.data(), length);
+    if (length > 0) std::memmove(field.data() + 1, text.data(), length);
     field[0] = static_cast<std::uint8_t>(length);
 }
 

@@ -1,0 +1,96 @@
+// Tables run with F8: the process screen while running, the card's port bytes, and the
+// desktop with the table's window afterwards.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/png.h"
+#include "scenarios/scenario.h"
+
+namespace scenarios {
+namespace {
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+bool Shows(const std::vector<std::string>& lines, const std::string& text) {
+    for (const auto& line : lines)
+        if (line.find(text) != std::string::npos) return true;
+    return false;
+}
+
+std::string TypeAt(int steps, const std::string& text) {
+    std::string script = "Home\n";
+    for (int i = 0; i < steps; ++i) script += "Tab\n";
+    return script + "\"" + text + "\"\n";
+}
+
+class Runs : public Scenario {};
+
+TEST_F(Runs, ATrafficLightTableRunsItsLampsAndComesBackToItsWindow) {
+    // Lights 1 red + 2 green for 2 s, then 1 green + 2 red for 2 s; the end row all red.
+    const std::string rows = TypeAt(0, "2") + TypeAt(5, "1") + TypeAt(10, "1") + TypeAt(11, "naprej") + "Down\n" +
+                             TypeAt(0, "2") + TypeAt(7, "1") + TypeAt(8, "1") + TypeAt(11, "stoj") + "Down\n" +
+                             TypeAt(5, "1") + TypeAt(8, "1") + TypeAt(11, "KONEC") + "Down\n";
+    auto result = Run("Enter\nF2\n\"KRIZ\"\nEnter\nEnter\n" + rows + "Alt-F3\nF8\nwait 1000\nshot first.png\n"
+                      "wait 2000\nshot second.png\ntrace trace.csv\nEnter\nwait 100\nscreen after.txt\n");
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    const std::string trace = ReadFile(Out("trace.csv"));
+    // Lamp bits: light 1 on outputs 1/5/9, light 2 on 2/6/10 (0x240 bits 0..7, 0x241 bits 0..3).
+    EXPECT_NE(trace.find("out,0x240,0x01"), std::string::npos) << trace.substr(0, 400);  // red 1
+    EXPECT_NE(trace.find("out,0x241,0x02"), std::string::npos);                          // green 2
+    const auto first = platform::ReadPng(Out("first.png").string());
+    EXPECT_EQ(first.width, 640);
+    EXPECT_EQ(first.height, 480);
+    const auto after = ScreenLines("after.txt");
+    EXPECT_TRUE(Shows(after, "C:\\DRONVIK\\SEMAFOR\\KRIZ.dat( SEMAFOR )"));
+}
+
+TEST_F(Runs, AGeneralTableReadsItsInputsAndWritesOutputsUntilAKeyRunsTheEndRow) {
+    // Row 1: input 1 on -> output 1 for 1 s; row 2: the end row, everything off.
+    const std::string rows = TypeAt(0, "1") + TypeAt(1, "1") + TypeAt(22, "1") + "Down\n" + TypeAt(19, "KONEC") + "Down\n";
+    auto result = Run("Enter\nF1\n\"VHOD\"\nEnter\n" + rows +
+                      "Alt-F3\nF8\nwait 500\ninputs 01\nwait 2000\nSpace\nwait 100\ntrace trace.csv\nscreen after.txt\n");
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    const std::string trace = ReadFile(Out("trace.csv"));
+    EXPECT_EQ(trace.rfind("0,out,0x243,0x80\n", 0), 0u) << trace.substr(0, 200);  // the card's modes first
+    EXPECT_NE(trace.find("out,0x253,0x99"), std::string::npos);
+    EXPECT_NE(trace.find("in,0x252,0x01"), std::string::npos);
+    EXPECT_NE(trace.find("out,0x240,0x01"), std::string::npos);
+    // The last output written is the end row's: all off.
+    EXPECT_NE(trace.rfind("out,0x240,0x00"), std::string::npos);
+    EXPECT_GT(trace.rfind("out,0x240,0x00"), trace.rfind("out,0x240,0x01"));
+    EXPECT_TRUE(Shows(ScreenLines("after.txt"), "C:\\DRONVIK\\TABELA\\VHOD.dat( stran : 1 )"));
+}
+
+TEST_F(Runs, AMeasurementRunLeavesItsPointsBesideItsTable) {
+    // Relay 1 on, D/A 6 V, measure for 2 s; the end row switches it all off.
+    const std::string rows =
+        TypeAt(0, "2") + TypeAt(3, "1") + TypeAt(5, "1") + TypeAt(6, "6") + "Down\n" + TypeAt(7, "KONEC") + "Down\n";
+    auto result = Run("Enter\nAlt-M\nEnter\n\"ODZIV\"\nEnter\n" + rows +
+                      "Alt-F3\nF8\nadc 3.5\nwait 3000\nshot graph.png\nEsc\nwait 100\nscreen after.txt\n");
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    const std::string points = ReadFile(DriveC() / "DRONVIK" / "MERITVE" / "ODZIV.CSV");
+    EXPECT_EQ(points.rfind("time,adc,dac\n", 0), 0u) << points.substr(0, 200);
+    // 3.5 V reads as byte 74 of 0..255 for 0..12 V.
+    EXPECT_NE(points.find(",3.48,"), std::string::npos) << points.substr(0, 200);
+    EXPECT_GT(std::count(points.begin(), points.end(), '\n'), 100);
+    EXPECT_TRUE(Shows(ScreenLines("after.txt"), "ODZIV.dat( MERITVE )"));
+}
+
+TEST_F(Runs, ClosingTheWindowDuringARunEndsTheRunThenTheProgram) {
+    const std::string rows = TypeAt(0, "5") + TypeAt(22, "1") + "Down\n" + TypeAt(19, "KONEC") + "Down\n";
+    // The script ends while the table runs: that is the window's close request.
+    auto result = Run("Enter\nF1\n\"ZAPRI\"\nEnter\n" + rows + "Alt-F3\nF8\nwait 500\n");
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+}
+
+}  // namespace
+}  // namespace scenarios
