@@ -524,7 +524,7 @@ void TableView::HandleEvent(TEvent& event) {
     case textui::evBroadcast:
         if (event.message.command == cmTableChanged && event.message.infoPtr != this) {
             const auto* other = dynamic_cast<const TableView*>(static_cast<textui::TView*>(event.message.infoPtr));
-            if (other && &other->stream_ == &stream_) {
+            if (other && other->WorksOn(stream_)) {
                 EmptyCache();
                 DrawView();
             }
