@@ -455,12 +455,6 @@ bool TView::MouseEvent(TEvent& event, std::uint16_t mask) {
     return event.what != evMouseUp;
 }
 
-void TView::KeyEvent(TEvent& event) {
-    do {
-        GetEvent(event);
-    } while (event.what != evKeyDown);
-}
-
 std::uint16_t TView::Execute() { return cmCancel; }
 
 void TView::EndModal(std::uint16_t command) {

@@ -154,7 +154,6 @@ public:
     bool EventAvail();
     // Waits for an event of `mask`; false when a mouse-up ends the wait first.
     bool MouseEvent(TEvent& event, std::uint16_t mask);
-    void KeyEvent(TEvent& event);
     virtual std::uint16_t Execute();
     virtual void EndModal(std::uint16_t command);
     TView* TopView();

@@ -23,6 +23,7 @@ Scenario::Scenario() {
     root_ = ::mkdtemp(pattern.data());
     drive_ = root_ / "C";
     out_ = root_ / "out";
+    script_ = root_ / "script.txt";
     fs::create_directories(drive_);
     fs::create_directories(out_);
 }
@@ -33,12 +34,14 @@ Scenario::~Scenario() {
 }
 
 RunResult Scenario::Run(const std::string& script, const std::vector<std::string>& environment) {
-    const fs::path scriptFile = root_ / "script.txt";
-    std::ofstream(scriptFile) << script;
+    std::ofstream(script_) << script;
+    return RunProgram("--headless --script '" + script_.string() + "'", environment);
+}
+
+RunResult Scenario::RunProgram(const std::string& arguments, const std::vector<std::string>& environment) {
     std::string command = "cd '" + out_.string() + "' && env DRONVIK_C='" + drive_.string() + "'";
     for (const auto& setting : environment) command += " '" + setting + "'";
-    command += std::string(" '") + DRONVIK_BINARY + "' --headless --script '" + scriptFile.string() + "' 2>'" +
-               (root_ / "stderr.txt").string() + "'";
+    command += std::string(" '") + DRONVIK_BINARY + "' " + arguments + " 2>'" + (root_ / "stderr.txt").string() + "'";
     const int status = std::system(command.c_str());
     RunResult result;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -20,13 +20,16 @@ protected:
 
     // Plays `script`; `screen NAME` items may name files relative to Out().
     RunResult Run(const std::string& script, const std::vector<std::string>& environment = {});
+    // The program with these arguments (shell words) and settings, on the scenario's drive.
+    RunResult RunProgram(const std::string& arguments, const std::vector<std::string>& environment = {});
+    const std::filesystem::path& ScriptFile() const { return script_; }
     const std::filesystem::path& DriveC() const { return drive_; }
     std::filesystem::path Out(const std::string& name) const { return out_ / name; }
     // A screen dump written by the script: its 25 lines.
     std::vector<std::string> ScreenLines(const std::string& name) const;
 
 private:
-    std::filesystem::path root_, drive_, out_;
+    std::filesystem::path root_, drive_, out_, script_;
 };
 
 }  // namespace scenarios

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "scenarios/scenario.h"
 
 namespace scenarios {
@@ -73,6 +75,25 @@ TEST_F(Shell, AnUnusableDriveIsOneLineAndNonZero) {
     auto result = Run("Enter\n", {"DRONVIK_C=/proc/version/C"});
     EXPECT_NE(result.exitCode, 0);
     EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1) << result.errors;
+}
+
+TEST_F(Shell, WithoutADisplayTheWindowRefusesInOneLine) {
+    auto result = RunProgram("", {"DISPLAY=", "WAYLAND_DISPLAY="});
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1) << result.errors;
+}
+
+TEST_F(Shell, TheRealCardWithoutItsPortsRefusesBeforeAnyWindow) {
+    // As root on a PC the ports may open; everywhere else this is one line and no window.
+    auto result = RunProgram("", {"DRONVIK_CARD=ports", "DISPLAY="});
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1) << result.errors;
+}
+
+TEST_F(Shell, ATerminationSignalEndsTheProgramAsTheQuitCommandDoes) {
+    std::ofstream(ScriptFile()) << "Enter\nwait 60000\n";
+    auto result = RunProgram("--headless --realtime --script '" + ScriptFile().string() + "' & sleep 0.5; kill -TERM $!; wait $!");
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
 }
 
 }  // namespace

@@ -111,6 +111,13 @@ std::unique_ptr<SdlHost> SdlHost::Create(std::string* error) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // Smooth scaling: 400 text lines do not divide evenly into most window heights.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    // Without any display the video libraries would only add their own complaints.
+    const auto isSet = [](const char* name) {
+        const char* value = SDL_getenv(name);
+        return value && *value;
+    };
+    if (!isSet("DISPLAY") && !isSet("WAYLAND_DISPLAY") && !isSet("SDL_VIDEODRIVER"))
+        return fail("cannot open a window: no display (DISPLAY is not set)");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("cannot open a window: ") + SDL_GetError());
     if (!ShowsOnADisplay()) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
