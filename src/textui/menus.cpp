@@ -134,7 +134,9 @@ std::uint16_t TMenuView::Execute() {
     bool autoSelect = false, mouseActive = false;
     std::uint16_t result = 0;
     int itemShown = -1;
-    current = menu->deflt < static_cast<int>(menu->items.size()) ? menu->deflt : -1;
+    // An empty menu has no default item to highlight.
+    const int defaultItem = menu->deflt < static_cast<int>(menu->items.size()) ? menu->deflt : -1;
+    current = defaultItem;
     TEvent e;
     MenuAction action;
     do {
@@ -151,11 +153,11 @@ std::uint16_t TMenuView::Execute() {
             break;
         case evMouseUp:
             mouseActive = TrackMouse(e) || mouseActive;
-            if (mouseInOwner(e)) current = menu->deflt;
+            if (mouseInOwner(e)) current = defaultItem;
             else if (current >= 0 && !menu->items[static_cast<std::size_t>(current)].IsSeparator())
                 action = MenuAction::doSelect;
             else if (mouseActive) action = MenuAction::doReturn;
-            else current = menu->deflt;
+            else current = defaultItem;
             break;
         case evMouseMove:
             if (e.mouse.buttons) {

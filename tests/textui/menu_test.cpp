@@ -146,6 +146,14 @@ TEST_F(Menus, MouseChoosesFromBarAndBox) {
     EXPECT_EQ(FirstCommand(), cmRun);
 }
 
+TEST_F(Menus, AClickOnAnEmptyMenuBarChoosesNothing) {
+    Start<textui_testing::TestProgram>();
+    Click(5, 0);
+    Click(5, 0);
+    RunProgram();
+    EXPECT_EQ(FirstCommand(), cmQuit);
+}
+
 TEST_F(Menus, MouseOnAStatusLineItemGivesItsCommand) {
     Program();
     Click(25, 24);  // "Alt-X Exit"
