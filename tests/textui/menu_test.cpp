@@ -151,7 +151,8 @@ TEST_F(Menus, AClickOnAnEmptyMenuBarChoosesNothing) {
     Click(5, 0);
     Click(5, 0);
     RunProgram();
-    EXPECT_EQ(FirstCommand(), cmQuit);
+    for (std::uint16_t command : program().commandsSeen)
+        EXPECT_TRUE(command == cmCancel || command == cmQuit) << command;
 }
 
 TEST_F(Menus, MouseOnAStatusLineItemGivesItsCommand) {
