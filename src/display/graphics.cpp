@@ -225,6 +225,15 @@ void WorldArc(double x, double y, int startAngle, int endAngle, double r) {
     graph::Arc(px, py, startAngle, endAngle, PixelRadius(r));
 }
 
+void WorldFillCircle(double x, double y, double r) {
+    int px = 0, py = 0;
+    WorldToDevice(x, y, px, py);
+    int xAsp = 0, yAsp = 0;
+    graph::GetAspectRatio(xAsp, yAsp);
+    const int radius = PixelRadius(r);
+    graph::FillEllipse(px, py, radius, static_cast<int>(std::lround(static_cast<double>(radius) * xAsp / yAsp)));
+}
+
 void WorldOutText(std::string_view text) {
     graph::SetTextJustify(graph::LeftText, graph::BottomText);
     WorldOutTextHere(text);

@@ -58,6 +58,8 @@ void WorldLine(double x1, double y1, double x2, double y2);
 void WorldBar(double x1, double y1, double x2, double y2);
 void WorldCircle(double x, double y, double r);  // fatal when r < 0.0001
 void WorldArc(double x, double y, int startAngle, int endAngle, double r);
+// A disc filled with the fill colour and outlined in the drawing colour.
+void WorldFillCircle(double x, double y, double r);
 void WorldOutText(std::string_view text);      // left and bottom justified at the current position
 void WorldOutTextHere(std::string_view text);  // with the justification in force
 void SetWorldCharSize(double widthFactor, double heightFactor);

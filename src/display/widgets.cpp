@@ -37,10 +37,12 @@ int Lit() { return ColorMap(graph::Cyan); }
 int Dark() { return ColorMap(graph::DarkGray); }
 
 // The lamp's state is the colour of its inner ring.
+// The inner ring carries the lamp's state; its disc is filled too, so a lamp reads as lit
+// or dark at a glance and at its centre.
 void PaintLamp(Point centre, double innerRadius, int color) {
     graph::SetFillStyle(graph::SolidFill, color);
     SetDrawColor(color);
-    WorldArc(centre.x, centre.y, 0, 360, innerRadius);
+    WorldFillCircle(centre.x, centre.y, innerRadius);
 }
 
 void DrawDarkLamp(Point centre, LampSize size) {

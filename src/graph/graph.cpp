@@ -412,6 +412,21 @@ void Arc(int x, int y, int startAngle, int endAngle, int radius) {
 
 void Circle(int x, int y, int radius) { Arc(x, y, 0, 360, radius); }
 
+void FillEllipse(int x, int y, int xRadius, int yRadius) {
+    if (xRadius < 0 || yRadius < 0) return Fail(grError);
+    const FillSettingsType& fill = TheState().fill;
+    const FillPatternType& pattern =
+        fill.pattern == UserFill ? TheState().userPattern : kFillPatterns[static_cast<std::size_t>(fill.pattern)];
+    const Point centre = Absolute(x, y);
+    // One run of pixels per line, as wide as the ellipse is there.
+    for (int dy = -yRadius; dy <= yRadius; ++dy) {
+        const double across = yRadius == 0 ? 1.0 : 1.0 - static_cast<double>(dy * dy) / (yRadius * yRadius);
+        const int half = static_cast<int>(std::lround(xRadius * std::sqrt(std::max(across, 0.0))));
+        Drawing().FillRect(centre.x - half, centre.y + dy, centre.x + half, centre.y + dy, pattern, Ink(fill.color), 0);
+    }
+    Drawing().Arc(centre.x, centre.y, 0, 360, xRadius, yRadius, TheState().line.thickness, Ink(TheState().color));
+}
+
 void SetTextStyle(int font, int direction, int charSize) {
     if (direction != HorizDir && direction != VertDir) return Fail(grError);
     if (charSize < 1 || charSize > kMaxCharSize) return Fail(grError);

@@ -139,6 +139,8 @@ void Bar(int x1, int y1, int x2, int y2);  // edges included, no outline
 // Degrees counter-clockwise from three o'clock.
 void Arc(int x, int y, int startAngle, int endAngle, int radius);
 void Circle(int x, int y, int radius);
+// An ellipse filled with the fill style and colour, outlined in the drawing colour.
+void FillEllipse(int x, int y, int xRadius, int yRadius);
 
 // Text.
 void SetTextStyle(int font, int direction, int charSize);

@@ -54,6 +54,9 @@ TEST_F(WidgetTest, InputLampsCountUpwardsFromTheBottom) {
     EXPECT_EQ(WorldPixel(kWindow, 4.5, 5.5), graph::Magenta);  // panel background
     ShowInputs(kWindow, 0x81);
     EXPECT_EQ(Column(8), (std::vector<int>{Lit, Dark, Dark, Dark, Dark, Dark, Dark, Lit}));
+    // The disc inside the ring shows the state as well.
+    EXPECT_EQ(WorldPixel(kWindow, 1, 1), Lit);
+    EXPECT_EQ(WorldPixel(kWindow, 1, 2), Dark);
     ShowInputs(kWindow, 0x02);
     EXPECT_EQ(Column(8), (std::vector<int>{Dark, Lit, Dark, Dark, Dark, Dark, Dark, Dark}));
 }
