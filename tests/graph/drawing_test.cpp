@@ -178,6 +178,20 @@ TEST_F(DrawingTest, CirclePixelsLieOnTheRadius) {
     }
 }
 
+TEST_F(DrawingTest, FillEllipseFillsInsideItsOutline) {
+    SetFillStyle(SolidFill, Red);
+    SetColor(Yellow);
+    FillEllipse(100, 100, 20, 10);
+    EXPECT_EQ(Pixel(100, 100), Red);
+    EXPECT_EQ(Pixel(118, 100), Red);
+    EXPECT_EQ(Pixel(120, 100), Yellow);  // the outline
+    EXPECT_EQ(Pixel(100, 110), Yellow);
+    EXPECT_EQ(Pixel(100, 112), Black);
+    EXPECT_EQ(Pixel(119, 108), Black);   // outside, near the corner of its box
+    FillEllipse(100, 100, -1, 5);
+    EXPECT_EQ(GraphResult(), grError);
+}
+
 TEST_F(DrawingTest, ThickCircleCoversThreeRadii) {
     SetLineStyle(DottedLn, 0, ThickWidth);  // the style does not apply to circles
     Circle(100, 100, 20);
