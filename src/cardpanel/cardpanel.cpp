@@ -213,6 +213,12 @@ void DrawRunStatus(Painter& paint, const runner::RunStatus& status, const cardsi
     }
 }
 
+// The volts at column `x` of the slider's track, on or beyond it.
+double SliderVolts(int x) {
+    const Rect track = AdcSlider();
+    return (x - track.left) * cardsim::kMaxVolts / (track.width - 1);
+}
+
 }  // namespace
 
 int CardPanel::Width() const { return kPanelWidth; }
@@ -233,11 +239,14 @@ void CardPanel::Draw(platform::FrameBuffer& frame) {
 }
 
 void CardPanel::MouseDown(int x, int y, std::uint8_t buttons) {
+    draggingSlider_ = false;
     if (!(buttons & platform::kMouseLeft)) return;
     for (int input = 1; input <= 8; ++input)
         if (InputSwitch(input).Contains(x, y)) return ToggleInput(card_, input);
-    if (const Rect track = AdcSlider(); track.Contains(x, y))
-        return SetManualVolts(card_, (x - track.left) * cardsim::kMaxVolts / (track.width - 1));
+    if (AdcSlider().Contains(x, y)) {
+        draggingSlider_ = true;
+        return SetManualVolts(card_, SliderVolts(x));
+    }
     if (SourceSelector().Contains(x, y)) return NextSource(card_);
     if (!HasTime(card_.Wiring())) return;
     if (MinusButton().Contains(x, y)) StepTime(card_, -1);
@@ -247,6 +256,12 @@ void CardPanel::MouseDown(int x, int y, std::uint8_t buttons) {
 void CardPanel::MouseWheel(int x, int y, int delta) {
     if (AdcSlider().Contains(x, y)) TurnManualVolts(card_, delta);
     else if (TimeRow().Contains(x, y) && HasTime(card_.Wiring())) StepTime(card_, delta);
+}
+
+void CardPanel::MouseMove(int x, int /*y*/, std::uint8_t buttons) {
+    // Only the drag's own button keeps it going; its release ends it.
+    if (!(buttons & platform::kMouseLeft)) draggingSlider_ = false;
+    if (draggingSlider_) SetManualVolts(card_, SliderVolts(x));
 }
 
 }  // namespace cardpanel

@@ -21,9 +21,13 @@ public:
     void MouseDown(int x, int y, std::uint8_t buttons) override;
     // Over the slider 0.05 V per notch; over the time row one step per notch.
     void MouseWheel(int x, int y, int delta) override;
+    // A left-button drag that began on the slider sets the volts under the mouse, held at
+    // 0 or 12 V beyond the track's ends.
+    void MouseMove(int x, int y, std::uint8_t buttons) override;
 
 private:
     cardsim::SimulatedCard& card_;
+    bool draggingSlider_ = false;
 };
 
 }  // namespace cardpanel

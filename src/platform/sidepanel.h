@@ -20,6 +20,10 @@ public:
     // Mouse actions at panel pixels.
     virtual void MouseDown(int x, int y, std::uint8_t buttons) = 0;
     virtual void MouseWheel(int x, int y, int delta) = 0;
+    // The mouse moved with `buttons` held after a press on the panel, and once more at each
+    // release without that button. The point may lie beyond the panel's edges, so that a
+    // drag can run past the end of a control.
+    virtual void MouseMove(int /*x*/, int /*y*/, std::uint8_t /*buttons*/) {}
 };
 
 }  // namespace platform

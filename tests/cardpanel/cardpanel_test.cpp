@@ -70,6 +70,46 @@ TEST_F(PanelTest, TheSliderTakesOverFromAnotherSource) {
     }
 }
 
+TEST_F(PanelTest, ADragFromTheSliderFollowsTheMouseOnTheGridAndStopsAtTheEnds) {
+    const Rect track = AdcSlider();
+    const int y = track.Centre().y;
+    struct Case {
+        int toX, toY;
+        double volts;
+    };
+    // One drag from the middle; the track is 193 pixels for 12 V.
+    const Case moves[] = {
+        {track.left + 48, y, 3.0},  {track.left + 49, y, 3.05},  // 3.0625 V onto the grid
+        {track.left + 48, 0, 3.0},  {track.left + 96, 470, 6.0},  // off the track up and down
+        {track.Right() + 300, y, 12.0}, {-40, y, 0.0},             // beyond the panel's edges
+    };
+    card.SetAnalogVolts(9.0);
+    Click(track.Centre());
+    for (const Case& move : moves) {
+        panel.MouseMove(move.toX, move.toY, platform::kMouseLeft);
+        EXPECT_NEAR(card.AnalogVolts(), move.volts, 1e-9) << "to " << move.toX << "," << move.toY;
+    }
+    panel.MouseMove(track.left + 96, y, 0);  // let go
+    panel.MouseMove(track.left + 144, y, platform::kMouseLeft);
+    EXPECT_NEAR(card.AnalogVolts(), 0.0, 1e-9);
+}
+
+TEST_F(PanelTest, ADragBegunOffTheSliderOrWithAnotherButtonLeavesTheVolts) {
+    const Rect track = AdcSlider();
+    card.SetAnalogVolts(4.0);
+    Click(InputSwitch(1).Centre());
+    panel.MouseMove(track.Right(), track.Centre().y, platform::kMouseLeft);
+    EXPECT_EQ(card.Inputs(), 0x01);
+    EXPECT_NEAR(card.AnalogVolts(), 4.0, 1e-9);
+    Click(track.Centre());  // a drag that ends with a press elsewhere is over
+    Click(SourceSelector().Centre());
+    panel.MouseMove(track.Right(), track.Centre().y, platform::kMouseLeft);
+    panel.MouseDown(track.left, track.Centre().y, platform::kMouseRight);
+    panel.MouseMove(track.Right(), track.Centre().y, platform::kMouseRight);
+    EXPECT_EQ(card.Wiring().source, Source::Dac);
+    EXPECT_NEAR(card.AnalogVolts(), 0.0, 1e-9);  // the D/A's, untouched by the moves
+}
+
 TEST_F(PanelTest, TheSelectorCyclesThroughTheSources) {
     const Source order[] = {Source::Dac, Source::Lag, Source::Sine, Source::Triangle, Source::Manual, Source::Dac};
     for (const Source expected : order) {

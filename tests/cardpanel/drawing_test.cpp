@@ -158,7 +158,8 @@ TEST_F(PanelTest, PanelItemsOfTheScriptReachThePanel) {
                              "panel-click 1 1\n" +                                    // the title: nothing
                              "panel-click" + at(SourceSelector().Centre()) + "\n" +  // the lag
                              "panel-click" + at(PlusButton().Centre()) + "\n" +
-                             "panel-wheel" + at(AdcSlider().Centre()) + " 3\n" +
+                             "panel-drag" + at(AdcSlider().Centre()) + " 4000 0\n" +  // past the end: 12 V
+                             "panel-wheel" + at(AdcSlider().Centre()) + " -3\n" +
                              "panel-shot " + shot + "\n";
     std::string error;
     auto script = platform::ParseScript(text, &error);
@@ -170,8 +171,8 @@ TEST_F(PanelTest, PanelItemsOfTheScriptReachThePanel) {
     EXPECT_EQ(host().ScriptError(), "");
     EXPECT_EQ(card.Inputs(), 0x02);
     EXPECT_DOUBLE_EQ(card.Wiring().lagSeconds, 1.5);
-    EXPECT_EQ(card.Wiring().source, cardsim::AnalogWiring::Source::Manual);  // the wheel took over
-    EXPECT_NEAR(card.AnalogVolts(), 0.15, 1e-9);
+    EXPECT_EQ(card.Wiring().source, cardsim::AnalogWiring::Source::Manual);  // the drag took over
+    EXPECT_NEAR(card.AnalogVolts(), 11.85, 1e-9);
 
     const platform::RgbImage image = platform::ReadPng(shot);
     ASSERT_EQ(image.width, kPanelWidth);

@@ -1,5 +1,6 @@
 #include "platform/headless/headless_host.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,17 @@ constexpr int kQuitEventsBeforeGivingUp = 10'000;
 std::uint64_t SteadyMicros() {
     using namespace std::chrono;
     return static_cast<std::uint64_t>(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// Press, one move per pixel along the way as a hand on the mouse would give, release.
+void DragOnPanel(SidePanel& panel, const ScriptItem& item) {
+    const auto button = static_cast<std::uint8_t>(item.amount);
+    panel.MouseDown(item.x, item.y, button);
+    const int dx = item.toX - item.x, dy = item.toY - item.y;
+    const int steps = std::max(std::abs(dx), std::abs(dy));
+    for (int step = 1; step <= steps; ++step)
+        panel.MouseMove(item.x + dx * step / steps, item.y + dy * step / steps, button);
+    panel.MouseMove(item.toX, item.toY, 0);
 }
 
 }  // namespace
@@ -85,6 +97,7 @@ void HeadlessHost::RunItem(const ScriptItem& item) {
     case ScriptItem::Kind::Shot: problem = WriteShot(item.path); break;
     case ScriptItem::Kind::PanelClick:
     case ScriptItem::Kind::PanelWheel:
+    case ScriptItem::Kind::PanelDrag:
     case ScriptItem::Kind::PanelShot: problem = RunPanelItem(item); break;
     case ScriptItem::Kind::Verb:
         if (const ScriptVerbHandler* handler = FindScriptVerb(item.words[0]))
@@ -101,6 +114,7 @@ std::string HeadlessHost::RunPanelItem(const ScriptItem& item) {
     switch (item.kind) {
     case ScriptItem::Kind::PanelClick: panel->MouseDown(item.x, item.y, static_cast<std::uint8_t>(item.amount)); break;
     case ScriptItem::Kind::PanelWheel: panel->MouseWheel(item.x, item.y, item.amount); break;
+    case ScriptItem::Kind::PanelDrag: DragOnPanel(*panel, item); break;
     default: {
         FrameBuffer frame;
         frame.Resize(panel->Width(), SidePanel::kHeight);

@@ -81,6 +81,14 @@ std::string ParseText(std::string_view quoted, std::vector<InputEvent>& events) 
     return {};
 }
 
+bool ParseButton(const std::string& word, std::uint8_t& button) {
+    if (word == "left") button = kMouseLeft;
+    else if (word == "right") button = kMouseRight;
+    else if (word == "middle") button = kMouseMiddle;
+    else return false;
+    return true;
+}
+
 std::string ParseMouse(const std::vector<std::string>& w, std::vector<InputEvent>& events) {
     using T = InputEvent::Type;
     const bool drag = w[0] == "drag";
@@ -94,12 +102,7 @@ std::string ParseMouse(const std::vector<std::string>& w, std::vector<InputEvent
         n.push_back(*value);
     }
     std::uint8_t button = kMouseLeft;
-    if (w.size() == coordinates + 2) {
-        if (w.back() == "left") button = kMouseLeft;
-        else if (w.back() == "right") button = kMouseRight;
-        else if (w.back() == "middle") button = kMouseMiddle;
-        else return "unknown mouse button: " + w.back();
-    }
+    if (w.size() == coordinates + 2 && !ParseButton(w.back(), button)) return "unknown mouse button: " + w.back();
     const int c0 = static_cast<int>(n[0]), r0 = static_cast<int>(n[1]);
     events.push_back(InputEvent::Mouse(T::MouseDown, c0, r0, button));
     if (w[0] == "dblclick") {
@@ -117,6 +120,38 @@ std::string ParseMouse(const std::vector<std::string>& w, std::vector<InputEvent
             events.push_back(InputEvent::Mouse(T::MouseMove, c0 + (c1 - c0) * s / steps, r0 + (r1 - r0) * s / steps, button));
     }
     events.push_back(InputEvent::Mouse(T::MouseUp, c1, r1, 0));
+    return {};
+}
+
+// panel-click X Y [button], panel-drag X Y X Y [button], panel-wheel X Y STEPS.
+std::string ParsePanelMouse(const std::vector<std::string>& w, ScriptItem& item) {
+    const bool wheel = w[0] == "panel-wheel", drag = w[0] == "panel-drag";
+    const std::size_t coordinates = drag ? 4 : 2;
+    const std::string usage = wheel  ? "usage: panel-wheel X Y STEPS"
+                              : drag ? "usage: panel-drag X Y X Y [left|right|middle]"
+                                     : "usage: panel-click X Y [left|right|middle]";
+    const bool sized = wheel ? w.size() == 4 : (w.size() == coordinates + 1 || w.size() == coordinates + 2);
+    if (!sized) return usage;
+    int pixels[4] = {};
+    for (std::size_t i = 0; i < coordinates; ++i) {
+        auto value = Number(w[i + 1]);
+        if (!value || *value < 0 || *value > 4096) return "panel pixel out of range";
+        pixels[i] = static_cast<int>(*value);
+    }
+    item.kind = wheel ? ScriptItem::Kind::PanelWheel : drag ? ScriptItem::Kind::PanelDrag : ScriptItem::Kind::PanelClick;
+    item.x = pixels[0];
+    item.y = pixels[1];
+    item.toX = pixels[2];
+    item.toY = pixels[3];
+    if (wheel) {
+        auto steps = Number(w[3]);
+        if (!steps || *steps < -100 || *steps > 100) return usage;
+        item.amount = static_cast<int>(*steps);
+        return {};
+    }
+    std::uint8_t button = kMouseLeft;
+    if (w.size() == coordinates + 2 && !ParseButton(w.back(), button)) return "unknown mouse button: " + w.back();
+    item.amount = button;
     return {};
 }
 
@@ -138,27 +173,7 @@ std::string ParseLine(std::string_view line, ScriptItem& item) {
         item.ms = static_cast<std::uint32_t>(*ms);
         return {};
     }
-    if (verb == "panel-click" || verb == "panel-wheel") {
-        const bool wheel = verb == "panel-wheel";
-        const bool sized = wheel ? w.size() == 4 : (w.size() == 3 || w.size() == 4);
-        if (!sized) return wheel ? "usage: panel-wheel X Y STEPS" : "usage: panel-click X Y [left|right|middle]";
-        auto x = Number(w[1]), y = Number(w[2]);
-        if (!x || !y || *x < 0 || *y < 0 || *x > 4096 || *y > 4096) return "panel pixel out of range";
-        item.kind = wheel ? ScriptItem::Kind::PanelWheel : ScriptItem::Kind::PanelClick;
-        item.x = static_cast<int>(*x);
-        item.y = static_cast<int>(*y);
-        item.amount = kMouseLeft;
-        if (wheel) {
-            auto steps = Number(w[3]);
-            if (!steps || *steps < -100 || *steps > 100) return "usage: panel-wheel X Y STEPS";
-            item.amount = static_cast<int>(*steps);
-        } else if (w.size() == 4) {
-            if (w[3] == "right") item.amount = kMouseRight;
-            else if (w[3] == "middle") item.amount = kMouseMiddle;
-            else if (w[3] != "left") return "unknown mouse button: " + w[3];
-        }
-        return {};
-    }
+    if (verb == "panel-click" || verb == "panel-wheel" || verb == "panel-drag") return ParsePanelMouse(w, item);
     if (verb == "panel-shot") {
         if (w.size() != 2) return "usage: panel-shot PATH";
         item.kind = ScriptItem::Kind::PanelShot;

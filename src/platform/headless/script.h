@@ -12,13 +12,14 @@
 namespace platform {
 
 struct ScriptItem {
-    enum class Kind : std::uint8_t { Events, Wait, Screen, Shot, Verb, PanelClick, PanelWheel, PanelShot };
+    enum class Kind : std::uint8_t { Events, Wait, Screen, Shot, Verb, PanelClick, PanelWheel, PanelDrag, PanelShot };
     Kind kind = Kind::Events;
     int line = 0;
     std::vector<InputEvent> events;  // Events: keys, typed characters, mouse actions
     std::uint32_t ms = 0;            // Wait
     std::string path;                // Screen, Shot, PanelShot
-    int x = 0, y = 0, amount = 0;    // PanelClick (amount = buttons), PanelWheel (amount = steps)
+    int x = 0, y = 0, amount = 0;    // PanelClick, PanelDrag (amount = buttons), PanelWheel (amount = steps)
+    int toX = 0, toY = 0;            // PanelDrag: where the mouse is let go
     std::vector<std::string> words;  // Verb: the verb and its arguments
 };
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "platform/cp852.h"
 #include "platform/sdl/keymap.h"
@@ -261,14 +262,34 @@ std::optional<ImagePoint> SdlHost::PanelPointAt(int windowX, int windowY) const 
     return ScreenLayout(width, height, PanelWidth()).ToPanel(windowX, windowY);
 }
 
+ImagePoint SdlHost::PanelPointNear(int windowX, int windowY) const {
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    const PixelRect panel = ScreenLayout(width, height, PanelWidth()).Panel();
+    if (panel.width <= 0 || panel.height <= 0) return {};
+    const auto scaled = [](int offset, int units, int pixels) {
+        return static_cast<int>(std::floor(static_cast<double>(offset) * units / pixels));
+    };
+    return {scaled(windowX - panel.x, PanelWidth(), panel.width),
+            scaled(windowY - panel.y, SidePanel::kHeight, panel.height)};
+}
+
 void SdlHost::HandleMouseButton(const SDL_MouseButtonEvent& button, bool down) {
     const std::uint8_t bit = MouseButtonBit(button.button);
     if (!bit) return;
     if (down) {
         if (auto onPanel = PanelPointAt(button.x, button.y)) {
+            panelButtons_ = static_cast<std::uint8_t>(panelButtons_ | bit);
             GetSidePanel()->MouseDown(onPanel->x, onPanel->y, bit);
             return;
         }
+    } else if (panelButtons_ & bit) {
+        panelButtons_ = static_cast<std::uint8_t>(panelButtons_ & ~bit);
+        if (PanelWidth()) {
+            const ImagePoint at = PanelPointNear(button.x, button.y);
+            GetSidePanel()->MouseMove(at.x, at.y, panelButtons_);
+        }
+        return;
     }
     InputEvent event;
     event.type = down ? InputEvent::Type::MouseDown : InputEvent::Type::MouseUp;
@@ -284,6 +305,14 @@ void SdlHost::HandleMouseButton(const SDL_MouseButtonEvent& button, bool down) {
 }
 
 void SdlHost::HandleMouseMotion(const SDL_MouseMotionEvent& motion) {
+    // A drag that began on the panel stays the panel's wherever the mouse goes; the panel
+    // may have been hidden meanwhile.
+    if (panelButtons_ && !PanelWidth()) panelButtons_ = 0;
+    if (panelButtons_) {
+        const ImagePoint at = PanelPointNear(motion.x, motion.y);
+        GetSidePanel()->MouseMove(at.x, at.y, panelButtons_);
+        return;
+    }
     InputEvent event;
     event.type = InputEvent::Type::MouseMove;
     event.buttons = mouseButtons_;

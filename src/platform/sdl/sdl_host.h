@@ -54,6 +54,8 @@ private:
     bool PlaceMouse(InputEvent& event, int windowX, int windowY, bool clampToScreen);
     void PushInput(const InputEvent& event);
     std::optional<ImagePoint> PanelPointAt(int windowX, int windowY) const;
+    // The same point in panel pixels when it lies beyond the panel too, for its drags.
+    ImagePoint PanelPointNear(int windowX, int windowY) const;
 
     void PresentIfDue();
     bool ChangedSinceShown(bool blinkOn);
@@ -80,6 +82,7 @@ private:
 
     // Input state.
     std::uint8_t mouseButtons_ = 0;
+    std::uint8_t panelButtons_ = 0;  // held since a press on the panel: its moves are the panel's
     InputEvent lastMove_;
     std::uint64_t pushes_ = 0;
     bool keyGaveCode_ = false;  // the text of a key already delivered as a code is not typed again

@@ -21,6 +21,11 @@ TEST(Script, BadLinesAreReportedWithTheirNumber) {
         {"click 1 2 sideways", "line 1: unknown mouse button: sideways"},
         {"wait -5", "line 1: usage: wait MS (0 to 86400000)"},
         {"screen", "line 1: usage: screen PATH"},
+        {"panel-click 5", "line 1: usage: panel-click X Y [left|right|middle]"},
+        {"panel-drag 1 2 3", "line 1: usage: panel-drag X Y X Y [left|right|middle]"},
+        {"panel-drag 1 2 3 -4", "line 1: panel pixel out of range"},
+        {"panel-drag 1 2 3 4 sideways", "line 1: unknown mouse button: sideways"},
+        {"panel-wheel 1 2 500", "line 1: usage: panel-wheel X Y STEPS"},
     };
     for (const auto& [text, expected] : cases) {
         std::string error;
