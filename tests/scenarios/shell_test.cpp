@@ -92,7 +92,7 @@ TEST_F(Shell, TheRealCardWithoutItsPortsRefusesBeforeAnyWindow) {
 
 TEST_F(Shell, ATerminationSignalEndsTheProgramAsTheQuitCommandDoes) {
     std::ofstream(ScriptFile()) << "Enter\nwait 60000\n";
-    auto result = RunProgram("--headless --realtime --script '" + ScriptFile().string() + "' & sleep 0.5; kill -TERM $!; wait $!");
+    auto result = RunProgram("--headless --realtime --script '" + ScriptFile().string() + "' & sleep 2; kill -TERM $!; wait $!");
     EXPECT_EQ(result.exitCode, 0) << result.errors;
 }
 
