@@ -17,6 +17,8 @@ Painter::Painter(platform::FrameBuffer& frame)
     : canvas_(frame, graph::ClipRect{0, 0, frame.Width() - 1, frame.Height() - 1}) {}
 
 void Painter::Fill(const Rect& area, std::uint8_t colour) {
+    // The raster code would swap the corners of an empty area and paint two columns.
+    if (area.width <= 0 || area.height <= 0) return;
     canvas_.FillSolid(area.left, area.top, area.Right(), area.Bottom(), colour);
 }
 

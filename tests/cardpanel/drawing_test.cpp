@@ -1,6 +1,7 @@
 // What the panel shows, probed at the places its layout computes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "cardpanel/painter.h"
@@ -101,6 +102,26 @@ TEST_F(PanelTest, SliderKnobSitsAtTheVolts) {
     card.SetAnalogVolts(7.25);
     Drawn();
     EXPECT_EQ(TextAt(kContentRight + 1 - 7 * kCharWidth, kAnalogTop, 7), " 7.25 V");
+}
+
+TEST_F(PanelTest, DacBarFillsToTheVoltsAndNothingBesideIt) {
+    SetModes();
+    const Rect bar = DacBar();
+    const int y = bar.Centre().y;
+    struct Case {
+        std::uint8_t byte;
+        int litColumns;  // from the bar's left edge, which its frame covers
+    };
+    for (const Case c : {Case{0, 0}, Case{128, 48}, Case{255, bar.width}}) {
+        card.Out(0x251, c.byte);
+        EXPECT_EQ(PixelAt({bar.left - 1, y}), 0) << "byte " << int{c.byte};
+        if (c.litColumns > 1) {
+            EXPECT_EQ(PixelAt({bar.left + c.litColumns - 2, y}), 13) << "byte " << int{c.byte};
+        }
+        if (c.litColumns < bar.width - 1) {
+            EXPECT_EQ(PixelAt({bar.left + std::max(c.litColumns, 1), y}), 0) << "byte " << int{c.byte};
+        }
+    }
 }
 
 class RunStatusTest : public PanelTest {
