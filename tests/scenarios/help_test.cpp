@@ -31,12 +31,6 @@ std::string TopicOpening(int context) {
     return {};
 }
 
-bool Shows(const std::vector<std::string>& lines, const std::string& text) {
-    for (const auto& line : lines)
-        if (line.find(text) != std::string::npos) return true;
-    return false;
-}
-
 class Help : public Scenario {};
 
 TEST_F(Help, FollowsTheHighlightedMenuItemAndTheDialogInForce) {

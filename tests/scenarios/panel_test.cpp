@@ -18,19 +18,6 @@ namespace scenarios {
 namespace {
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-std::string TypeAt(int steps, const std::string& text) {
-    std::string script = "Home\n";
-    for (int i = 0; i < steps; ++i) script += "Tab\n";
-    return script + "\"" + text + "\"\n";
-}
-
 // One line of the card trace: "ms,in|out,0xPORT,0xVALUE".
 struct Access {
     long ms = 0;

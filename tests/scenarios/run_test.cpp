@@ -3,34 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/png.h"
 #include "scenarios/scenario.h"
 
 namespace scenarios {
 namespace {
-namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-bool Shows(const std::vector<std::string>& lines, const std::string& text) {
-    for (const auto& line : lines)
-        if (line.find(text) != std::string::npos) return true;
-    return false;
-}
-
-std::string TypeAt(int steps, const std::string& text) {
-    std::string script = "Home\n";
-    for (int i = 0; i < steps; ++i) script += "Tab\n";
-    return script + "\"" + text + "\"\n";
-}
 
 class Runs : public Scenario {};
 

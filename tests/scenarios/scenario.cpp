@@ -9,14 +9,24 @@
 namespace scenarios {
 namespace fs = std::filesystem;
 
-namespace {
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
 }
-}  // namespace
+
+bool Shows(const std::vector<std::string>& lines, const std::string& text) {
+    for (const auto& line : lines)
+        if (line.find(text) != std::string::npos) return true;
+    return false;
+}
+
+std::string TypeAt(int steps, const std::string& text) {
+    std::string script = "Home\n";
+    for (int i = 0; i < steps; ++i) script += "Tab\n";
+    return script + "\"" + text + "\"\n";
+}
 
 Scenario::Scenario() {
     std::string pattern = (fs::temp_directory_path() / "dronvik-scenario-XXXXXX").string();

@@ -32,4 +32,11 @@ private:
     std::filesystem::path root_, drive_, out_, script_;
 };
 
+// The bytes of a file, empty when it cannot be read.
+std::string ReadFile(const std::filesystem::path& path);
+// Whether any of the screen lines holds `text`.
+bool Shows(const std::vector<std::string>& lines, const std::string& text);
+// Script lines that type `text` into the field `steps` fields right of a row's first.
+std::string TypeAt(int steps, const std::string& text);
+
 }  // namespace scenarios

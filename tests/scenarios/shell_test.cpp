@@ -9,25 +9,19 @@ namespace {
 
 using Shell = Scenario;
 
-bool Contains(const std::vector<std::string>& lines, const std::string& text) {
-    for (const auto& line : lines)
-        if (line.find(text) != std::string::npos) return true;
-    return false;
-}
-
 TEST_F(Shell, StartsWithTheMenusAndStatusLineAndEndsWithAltX) {
     auto result = Run("screen start.txt\nEnter\nscreen desk.txt\nAlt-X\n");
     EXPECT_EQ(result.exitCode, 0) << result.errors;
     const auto start = ScreenLines("start.txt");
     ASSERT_EQ(start.size(), 25u);
-    EXPECT_TRUE(Contains(start, "DRONVIK"));
+    EXPECT_TRUE(Shows(start, "DRONVIK"));
     const auto desk = ScreenLines("desk.txt");
     ASSERT_EQ(desk.size(), 25u);
     EXPECT_EQ(desk[0].rfind("  Dronvik  Semafor  Meritve  Okno  Start program  Konec  ", 0), 0u) << desk[0];
     // "Alt-X Konec" does not fit on the line; its key still quits.
     EXPECT_EQ(desk[24].rfind(" F9 Pomoč  F8 Startanje programa  Alt-F3 Zapri in shrani programsko tabelo ", 0), 0u)
         << desk[24];
-    EXPECT_FALSE(Contains(desk, "DRONVIK"));
+    EXPECT_FALSE(Shows(desk, "DRONVIK"));
     EXPECT_TRUE(std::filesystem::is_directory(DriveC() / "DRONVIK" / "MERITVE"));
 }
 
@@ -35,34 +29,34 @@ TEST_F(Shell, StartRefusesBeforeATableIsOpened) {
     auto result = Run("Enter\nF8\nscreen refused.txt\nEnter\nscreen after.txt\n");
     EXPECT_EQ(result.exitCode, 0) << result.errors;
     const auto refused = ScreenLines("refused.txt");
-    EXPECT_TRUE(Contains(refused, "Error"));
-    EXPECT_TRUE(Contains(refused, "PRED ZAGONOM PROCESA, ODPRI"));
-    EXPECT_FALSE(Contains(ScreenLines("after.txt"), "PRED ZAGONOM"));
+    EXPECT_TRUE(Shows(refused, "Error"));
+    EXPECT_TRUE(Shows(refused, "PRED ZAGONOM PROCESA, ODPRI"));
+    EXPECT_FALSE(Shows(ScreenLines("after.txt"), "PRED ZAGONOM"));
 }
 
 TEST_F(Shell, AltSOpensSemaforNeverStartProgram) {
     auto result = Run("Enter\nAlt-S\nscreen menu.txt\nEsc\n");
     EXPECT_EQ(result.exitCode, 0) << result.errors;
     const auto menu = ScreenLines("menu.txt");
-    EXPECT_TRUE(Contains(menu, "Programska tabela semafor"));
-    EXPECT_TRUE(Contains(menu, "Priključitev žarnic semaforja"));
-    EXPECT_FALSE(Contains(menu, "Start programske tabele"));
+    EXPECT_TRUE(Shows(menu, "Programska tabela semafor"));
+    EXPECT_TRUE(Shows(menu, "Priključitev žarnic semaforja"));
+    EXPECT_FALSE(Shows(menu, "Start programske tabele"));
 }
 
 TEST_F(Shell, RightAndMiddleClicksDoNothing) {
     auto result = Run("Enter\nclick 3 0 right\nclick 3 0 middle\nscreen clicked.txt\n");
     EXPECT_EQ(result.exitCode, 0) << result.errors;
-    EXPECT_FALSE(Contains(ScreenLines("clicked.txt"), "Programska tabela"));
+    EXPECT_FALSE(Shows(ScreenLines("clicked.txt"), "Programska tabela"));
 }
 
 TEST_F(Shell, F10ShowsTheWiringOfTheLampsWithOrWithoutATable) {
     auto result = Run("Enter\nF10\nscreen wiring.txt\nEsc\nscreen after.txt\n");
     EXPECT_EQ(result.exitCode, 0) << result.errors;
     const auto wiring = ScreenLines("wiring.txt");
-    EXPECT_TRUE(Contains(wiring, " SHEMA PRIKLJUCITEV LUCI SEMAFORJA "));
-    EXPECT_TRUE(Contains(wiring, "RDEČA  -> IZHOD 1                     RDEČA  -> IZHOD 2"));
-    EXPECT_TRUE(Contains(wiring, "ZELENA -> IZHOD 9                     ZELENA -> IZHOD 10"));
-    EXPECT_FALSE(Contains(ScreenLines("after.txt"), "SHEMA"));
+    EXPECT_TRUE(Shows(wiring, " SHEMA PRIKLJUCITEV LUCI SEMAFORJA "));
+    EXPECT_TRUE(Shows(wiring, "RDEČA  -> IZHOD 1                     RDEČA  -> IZHOD 2"));
+    EXPECT_TRUE(Shows(wiring, "ZELENA -> IZHOD 9                     ZELENA -> IZHOD 10"));
+    EXPECT_FALSE(Shows(ScreenLines("after.txt"), "SHEMA"));
 }
 
 TEST_F(Shell, BadScriptsStopBeforeTheRun) {

@@ -2,8 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <sys/stat.h>
 
@@ -15,26 +13,6 @@ namespace scenarios {
 namespace {
 namespace fs = std::filesystem;
 using tables::GeneralField;
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-bool Shows(const std::vector<std::string>& lines, const std::string& text) {
-    for (const auto& line : lines)
-        if (line.find(text) != std::string::npos) return true;
-    return false;
-}
-
-// Script lines that type `text` into the field `steps` fields right of the row's first.
-std::string TypeAt(int steps, const std::string& text) {
-    std::string script = "Home\n";
-    for (int i = 0; i < steps; ++i) script += "Tab\n";
-    return script + "\"" + text + "\"\n";
-}
 
 template <class Row>
 Row RowOf(const std::string& file, tables::TableKind kind, int index) {
