@@ -11,8 +11,8 @@
 #include "card/ticks.h"
 #include "display/graphics.h"
 #include "platform/dos.h"
-#include "runner/runner.h"
 #include "platform/host.h"
+#include "runner/runner.h"
 #include "textui/msgbox.h"
 
 namespace app {
@@ -30,9 +30,9 @@ constexpr std::array<std::string_view, 3> kHelpWindowColors = {
     "\x07\x0F\x07\x70\x70\x07\x0F\x70",  // monochrome
 };
 
-void ErrorBox(std::string_view text) { MessageBox(text, mfError | mfOKButton); }
-
 }  // namespace
+
+void ErrorBox(std::string_view text) { MessageBox(text, mfError | mfOKButton); }
 
 CardProgrammerApp::CardProgrammerApp() {
     const int chosen = appPalette;

@@ -53,6 +53,9 @@ private:
     std::array<std::string, 3> palettes_;
 };
 
+// The program's messages: an "Error" box with one "O~K~" button.
+void ErrorBox(std::string_view text);
+
 // 1..30: the lowest window number no window on the desktop holds; 0 when all are taken.
 int LowestFreeWindowNumber();
 

@@ -29,8 +29,6 @@ KindSettings SettingsOf(tables::TableKind kind) {
     }
 }
 
-void ErrorBox(std::string_view text) { MessageBox(text, mfError | mfOKButton); }
-
 // The window of the kind that is still open works on the kind's stream: it is closed (and
 // so writes its changed row to its own file) before the stream moves to another file.
 void CloseWindowOn(const TStream& stream) {
