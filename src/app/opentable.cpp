@@ -8,7 +8,6 @@
 #include "platform/dos.h"
 #include "tables/tablewindow.h"
 #include "textui/filedialog.h"
-#include "textui/msgbox.h"
 
 namespace app {
 using namespace textui;
