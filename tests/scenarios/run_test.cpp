@@ -24,9 +24,26 @@ TEST_F(Runs, ATrafficLightTableRunsItsLampsAndComesBackToItsWindow) {
     // Lamp bits: light 1 on outputs 1/5/9, light 2 on 2/6/10 (0x240 bits 0..7, 0x241 bits 0..3).
     EXPECT_NE(trace.find("out,0x240,0x01"), std::string::npos) << trace.substr(0, 400);  // red 1
     EXPECT_NE(trace.find("out,0x241,0x02"), std::string::npos);                          // green 2
+    // The lit lamps: red in light 1's panel (the middle third), green in light 2's, then
+    // the other way round.
     const auto first = platform::ReadPng(Out("first.png").string());
-    EXPECT_EQ(first.width, 640);
-    EXPECT_EQ(first.height, 480);
+    const auto second = platform::ReadPng(Out("second.png").string());
+    ASSERT_EQ(first.width, 640);
+    ASSERT_EQ(first.height, 480);
+    constexpr platform::Rgb kRed{0xAA, 0x00, 0x00}, kGreen{0x00, 0xAA, 0x00};
+    auto count = [](const platform::RgbImage& image, int left, int right, platform::Rgb colour) {
+        int n = 0;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = left; x < right; ++x)
+                n += image.pixels[static_cast<std::size_t>(y * image.width + x)] == colour;
+        return n;
+    };
+    EXPECT_GT(count(first, 213, 427, kRed), 20);
+    EXPECT_GT(count(first, 427, 640, kGreen), 20);
+    EXPECT_EQ(count(first, 213, 427, kGreen), 0);
+    EXPECT_GT(count(second, 213, 427, kGreen), 20);
+    EXPECT_GT(count(second, 427, 640, kRed), 20);
+    EXPECT_EQ(count(second, 427, 640, kGreen), 0);
     const auto after = ScreenLines("after.txt");
     EXPECT_TRUE(Shows(after, "C:\\DRONVIK\\SEMAFOR\\KRIZ.dat( SEMAFOR )"));
 }
