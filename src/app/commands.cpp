@@ -24,7 +24,6 @@
 #include "platform/headless/headless_host.h"
 #include "platform/keys.h"
 #include "runner/runner.h"
-#include "runner/runstate.h"
 #include "runner/tablecheck.h"
 #include "tables/rowrecord.h"
 #include "tables/tablefile.h"
@@ -269,83 +268,86 @@ private:
     platform::Host* previous_;
 };
 
-// One line of the run log: a row the runner executed, with what the card held when the
-// next row began.
+// One line of the run log: a row the runner executed, with what the card held when it
+// was done.
 struct LoggedRow {
     std::uint32_t ms = 0;
     std::uint16_t row = 0;
+    bool ran = false;
     std::uint8_t inputs = 0;
-    std::optional<double> adcVolts;  // the row's last A/D reading
+    std::optional<double> adcVolts;
     std::uint16_t outputs = 0;
     std::uint8_t relays = 0;
     std::uint16_t lamps = 0;
     double dacVolts = 0;
 };
 
-// Watches the run on its way to the card. Every row the runners execute reads the
-// inputs first, so that read starts a log line. It also presses the stop key on time.
-class RunRecorder final : public platform::PortBus {
+// Gathers the log from the runner's report of each row while it is installed.
+class RunLogger {
 public:
-    RunRecorder(platform::HeadlessHost& host, cardsim::SimulatedCard& card, PortBus& below, std::uint32_t keyMs)
-        : host_(host), card_(card), below_(below), keyMs_(keyMs) {}
+    explicit RunLogger(const cardsim::SimulatedCard& card) : card_(card) {
+        runner::SetRowObserver([this](const runner::ExecutedRow& row) { Add(row); });
+    }
+    ~RunLogger() { runner::SetRowObserver(nullptr); }
+    RunLogger(const RunLogger&) = delete;
+    RunLogger& operator=(const RunLogger&) = delete;
 
-    std::uint8_t In(std::uint16_t port) override {
-        const std::uint8_t value = below_.In(port);
-        if (port == card::kPortInputs) {
-            Close();
-            LoggedRow row;
-            row.ms = Now();
-            row.row = runner::RowCounter;
-            row.inputs = value;
-            rows_.push_back(row);
-        } else if (port == card::kPortAnalogIn && !rows_.empty()) {
-            rows_.back().adcVolts = card::ByteToVolts(value);
-        }
-        PressKeyOnTime();
-        return value;
-    }
-    void Out(std::uint16_t port, std::uint8_t value) override {
-        below_.Out(port, value);
-        PressKeyOnTime();
-    }
+    const std::vector<LoggedRow>& Rows() const { return rows_; }
 
-    // Between accesses time passes in the waits of timed phases, which tick.
-    void PressKeyOnTime() {
-        if (keyPressed_ || Now() < keyMs_) return;
-        keyPressed_ = true;
-        host_.PushKey(platform::kbEsc);
-    }
-    // The last row's line once the run is over.
-    void Close() {
-        if (rows_.empty() || closed_ == rows_.size()) return;
-        LoggedRow& row = rows_.back();
+private:
+    void Add(const runner::ExecutedRow& executed) {
+        LoggedRow row;
+        row.ms = executed.startMs;  // the run's host is new: its clock starts with the run, as the trace's
+        row.row = executed.row;
+        row.ran = executed.actionsRan;
+        row.inputs = executed.inputs;
+        row.adcVolts = executed.analogVolts;
         row.outputs = card_.Outputs();
         row.relays = card_.Relays();
         row.lamps = static_cast<std::uint16_t>(card_.OutputLatch(card::kPortOutputsLow) |
                                                card_.OutputLatch(card::kPortOutputsHigh) << 8);
         row.dacVolts = card_.DacVolts();
-        closed_ = rows_.size();
+        rows_.push_back(row);
     }
-    const std::vector<LoggedRow>& Rows() const { return rows_; }
 
-private:
-    // The run's host is new, so its clock counts from the start of the run, as the trace does.
-    std::uint32_t Now() const { return host_.NowMs(); }
-
-    platform::HeadlessHost& host_;
-    cardsim::SimulatedCard& card_;
-    PortBus& below_;
-    std::uint32_t keyMs_;
-    bool keyPressed_ = false;
+    const cardsim::SimulatedCard& card_;
     std::vector<LoggedRow> rows_;
-    std::size_t closed_ = 0;
 };
 
-RunRecorder* activeRecorder = nullptr;
+// Presses the stop key once its time has come, tested at every card access and tick:
+// between accesses time passes only in the waits of timed phases, which tick.
+class StopKey final : public platform::PortBus {
+public:
+    StopKey(platform::HeadlessHost& host, PortBus& below, std::uint32_t keyMs)
+        : host_(host), below_(below), keyMs_(keyMs) {}
+
+    std::uint8_t In(std::uint16_t port) override {
+        const std::uint8_t value = below_.In(port);
+        PressOnTime();
+        return value;
+    }
+    void Out(std::uint16_t port, std::uint8_t value) override {
+        below_.Out(port, value);
+        PressOnTime();
+    }
+    void PressOnTime() {
+        if (pressed_ || host_.NowMs() < keyMs_) return;
+        pressed_ = true;
+        host_.PushKey(platform::kbEsc);
+    }
+
+private:
+    platform::HeadlessHost& host_;
+    PortBus& below_;
+    std::uint32_t keyMs_;
+    bool pressed_ = false;
+};
+
+StopKey* activeStopKey = nullptr;
 
 void RunTick() {
     card::TickHandler();
-    if (activeRecorder) activeRecorder->PressKeyOnTime();
+    if (activeStopKey) activeStopKey->PressOnTime();
 }
 
 std::string CsvText(std::string_view cp852) {
@@ -386,14 +388,14 @@ std::string_view CommentOf(const TableFile& table, std::uint16_t row) {
 
 std::string RunLog(const TableFile& table, const std::vector<LoggedRow>& rows) {
     const bool general = table.kind == tables::tkGeneral, traffic = table.kind == tables::tkTrafficLight;
-    std::string csv = "time,row,comment,inputs,outputs,relays,lamps,dac,adc\n";
+    std::string csv = "time,row,comment,inputs,outputs,relays,lamps,dac,adc,ran\n";
     for (const LoggedRow& row : rows) {
         csv += Formatted("%.3f", row.ms / 1000.0) + ',' + std::to_string(row.row) + ',' +
                CsvText(CommentOf(table, row.row)) + ',' + Hex("0x%02X", row.inputs) + ',' +
                (general ? Hex("0x%03X", row.outputs) : "") + ',' + (traffic ? "" : Hex("0x%X", row.relays)) + ',' +
                (traffic ? Hex("0x%03X", row.lamps & 0x0333u) : "") + ',' +
                (traffic ? "" : Formatted("%.2f", row.dacVolts)) + ',' +
-               (row.adcVolts ? Formatted("%.2f", *row.adcVolts) : "") + '\n';
+               (row.adcVolts ? Formatted("%.2f", *row.adcVolts) : "") + ',' + (row.ran ? '1' : '0') + '\n';
     }
     return csv;
 }
@@ -424,10 +426,10 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     card.SetAnalogVolts(options->adcVolts);
     MeasurementPoints points(card);
     const bool measuring = table->kind == tables::tkMeasurement;
-    RunRecorder recorder(host.Host(), card, measuring ? static_cast<platform::PortBus&>(points) : card,
-                         static_cast<std::uint32_t>(options->KeySeconds() * 1000));
-    host.Host().SetPorts(&recorder);
-    activeRecorder = &recorder;
+    StopKey stopKey(host.Host(), measuring ? static_cast<platform::PortBus&>(points) : card,
+                    static_cast<std::uint32_t>(options->KeySeconds() * 1000));
+    host.Host().SetPorts(&stopKey);
+    activeStopKey = &stopKey;
     host.Host().SetTickHandler(RunTick);
 
     display::InitDisplay();
@@ -436,15 +438,15 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     card::RunTicks = 0;
     textui::TMemoryStream stream(table->bytes);
     points.Start();
+    const RunLogger logger(card);
     RunTable(*table, stream);
-    recorder.Close();
 
     host.Host().SetTickHandler(nullptr);
     host.Host().SetPorts(nullptr);
-    activeRecorder = nullptr;
+    activeStopKey = nullptr;
 
     int code = kClean;
-    const std::string log = RunLog(*table, recorder.Rows());
+    const std::string log = RunLog(*table, logger.Rows());
     if (options->log.empty()) out << log;
     else if (!WriteWholeFile(options->log, log)) code = (err << options->log << ": cannot be written\n", kUnusable);
     if (!options->trace.empty() && !WriteWholeFile(options->trace, card.TraceCsv()))

@@ -35,14 +35,15 @@ void RunActions(const DecodedGeneralRow& row) {
     } while (!phase.Over());
 }
 
-bool ExecuteGeneralRow(tables::GeneralRow& row) {
+bool ExecuteGeneralRow(tables::GeneralRow& row, ExecutedRow& report) {
     ReportRowCheck(CheckGeneralRow(row));
     const DecodedGeneralRow decoded = DecodeRow(row);
     const bool hasInputCondition = decoded.Inputs.Present;
-    bool inputsMatch = TestInputs(decoded.Inputs);
+    bool inputsMatch = TestInputs(decoded.Inputs, report);
     bool analogInRange = true;
     if (decoded.AnalogWindow) {
         const double volts = card::ReadAnalog();
+        report.analogVolts = volts;
         SetStatusAnalogWindow(decoded.LowerVolts, decoded.UpperVolts, volts);
         analogInRange = volts >= decoded.LowerVolts && volts <= decoded.UpperVolts;
         if (!hasInputCondition) inputsMatch = true;

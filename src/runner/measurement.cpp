@@ -8,9 +8,9 @@ namespace runner {
 namespace {
 
 // Measurement rows are used as read: no check corrects them.
-bool ExecuteMeasurementRow(tables::MeasurementRow& row) {
+bool ExecuteMeasurementRow(tables::MeasurementRow& row, ExecutedRow& report) {
     const DecodedMeasurementRow decoded = DecodeRow(row);
-    const bool inputsMatch = TestInputs(decoded.Inputs);
+    const bool inputsMatch = TestInputs(decoded.Inputs, report);
     const bool actionsRun = inputsMatch || !decoded.Inputs.Present;
     if (!actionsRun) return false;
     card::WriteRelays(decoded.RelayByte);  // relays 3 and 4 always off
@@ -21,7 +21,7 @@ bool ExecuteMeasurementRow(tables::MeasurementRow& row) {
         const TimedPhase phase(decoded.Seconds);
         do {
             card::ReadAnalog();
-            card::ReadAnalogPlot();
+            report.analogVolts = card::ReadAnalogPlot();
         } while (!phase.Over());
     }
     return true;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "card/card.h"
 #include "card/ticks.h"
@@ -27,6 +28,8 @@ constexpr std::string_view kSubroutineEntry = "PODPROGRAM";
 // Kept between runs, like RowCounter.
 std::uint16_t returnRow = 0;
 std::string callName;
+
+std::function<void(const ExecutedRow&)> rowObserver;
 
 template <typename Row>
 struct RowTraits;
@@ -161,8 +164,14 @@ private:
         line += " <";
         display::ShowComment(line);
         SetStatusRow(RowCounter, Comment());
-        const bool actionsRan = kind_.execute(row_);
-        if (IsCall(Comment()) && actionsRan) return Step::Call;
+        ExecutedRow report;
+        report.actionsRan = kind_.execute(row_, report);
+        if (rowObserver) {
+            report.row = RowCounter;
+            report.comment = Comment();
+            rowObserver(report);
+        }
+        if (IsCall(Comment()) && report.actionsRan) return Step::Call;
         if (stopRequested_) return Step::End;
         if (IsEndRow(Comment())) return Step::EndOfPass;
         return Step::NextRow;
@@ -236,10 +245,12 @@ template void RunSequence(textui::TStream&, const RowKind<tables::GeneralRow>&);
 template void RunSequence(textui::TStream&, const RowKind<tables::TrafficLightRow>&);
 template void RunSequence(textui::TStream&, const RowKind<tables::MeasurementRow>&);
 
-bool TestInputs(const InputCondition& condition) {
+bool TestInputs(const InputCondition& condition, ExecutedRow& report) {
     if (condition.Present)
         SetStatusInputCondition(static_cast<std::uint8_t>(condition.InputMask), condition.CareMask);
-    return InputsMatch(condition, card::ReadInputs());
+    report.startMs = platform::TheHost().NowMs();
+    report.inputs = card::ReadInputs();
+    return InputsMatch(condition, report.inputs);
 }
 
 TimedPhase::TimedPhase(double seconds) : seconds_(seconds), endTick_(EndTick(seconds)) {
@@ -282,6 +293,8 @@ void ReportRowCheck(const RowCheck& check) {
     host.NoSound();
     while (!host.KeyPressed()) AwaitTick();
 }
+
+void SetRowObserver(std::function<void(const ExecutedRow&)> observer) { rowObserver = std::move(observer); }
 
 void InitRunners() {
     RowCounter = 1;

@@ -7,6 +7,7 @@
 
 #include "runner/rowcheck.h"
 #include "runner/rowdecode.h"
+#include "runner/runner.h"
 #include "tables/rowrecord.h"
 #include "textui/stream.h"
 
@@ -16,17 +17,17 @@ template <typename Row>
 struct RowKind {
     void (*showScreen)();
     // Checks and decodes the row, tests its conditions and, when they hold, runs its
-    // actions on the card. True when the actions ran.
-    bool (*execute)(Row& row);
+    // actions on the card, noting its readings in `report`. True when the actions ran.
+    bool (*execute)(Row& row, ExecutedRow& report);
 };
 
 // A whole run, from the screen to the text mode back. Defined for the three row records.
 template <typename Row>
 void RunSequence(textui::TStream& stream, const RowKind<Row>& kind);
 
-// Reads the inputs (every row does, which also refreshes their lamps) and tests the row's
-// condition on them.
-bool TestInputs(const InputCondition& condition);
+// Reads the inputs (every row does, which also refreshes their lamps), notes the read in
+// `report` and tests the row's condition on them.
+bool TestInputs(const InputCondition& condition, ExecutedRow& report);
 
 // A row's timed phase: UptimeTicks starts again at 0, and the phase is over once
 // ticks / 18.2 exceeds its seconds. The run status shows the ticks left meanwhile.

@@ -7,10 +7,10 @@
 namespace runner {
 namespace {
 
-bool ExecuteTrafficLightRow(tables::TrafficLightRow& row) {
+bool ExecuteTrafficLightRow(tables::TrafficLightRow& row, ExecutedRow& report) {
     ReportRowCheck(CheckTrafficLightRow(row));
     const DecodedTrafficLightRow decoded = DecodeRow(row);
-    const bool inputsMatch = TestInputs(decoded.Inputs);
+    const bool inputsMatch = TestInputs(decoded.Inputs, report);
     const bool actionsRun = inputsMatch || !decoded.Inputs.Present;
     if (!actionsRun) return false;
     card::WriteLights(decoded.LightWord);  // lamps the row does not set go dark

@@ -252,15 +252,16 @@ TEST_F(TableCommands, RunLogsAgreeWithTheCardTrace) {
 
         const auto log = Lines(Get("run.csv"));
         ASSERT_FALSE(log.empty());
-        EXPECT_EQ(log[0], "time,row,comment,inputs,outputs,relays,lamps,dac,adc");
+        EXPECT_EQ(log[0], "time,row,comment,inputs,outputs,relays,lamps,dac,adc,ran");
         const auto expected = LogFromTrace(Get("trace.csv"), kind);
         ASSERT_EQ(log.size() - 1, expected.size());
         std::vector<int> rows;
         for (std::size_t i = 0; i < expected.size(); ++i) {
             auto cells = Split(log[i + 1]);
-            ASSERT_EQ(cells.size(), 9u) << log[i + 1];
+            ASSERT_EQ(cells.size(), 10u) << log[i + 1];
             rows.push_back(std::stoi(cells[1]));
             cells[1] = cells[2] = "";  // the trace knows no rows
+            cells.pop_back();          // nor whether their actions ran
             EXPECT_EQ(cells, expected[i]) << log[i + 1];
         }
         EXPECT_EQ(rows, run.rows);
@@ -271,9 +272,42 @@ TEST_F(TableCommands, RunLogNamesEachRowByItsComment) {
     ASSERT_EQ(Run({"load", std::string(DRONVIK_SAMPLES_DIR) + "/SEMAFOR/PREHOD.txt", Path("SEMAFOR/PREHOD.DAT")}), 0);
     ASSERT_EQ(Run({"run", Path("SEMAFOR/PREHOD.DAT"), "--for", "3"}), 0) << err.str();
     EXPECT_EQ(out.str(),
-              "time,row,comment,inputs,outputs,relays,lamps,dac,adc\n"
-              "0.009,1,AVTOMOBILI ZELENA,0x00,,,0x102,,\n"
-              "5.054,3,KONEC,0x00,,,0x000,,\n");
+              "time,row,comment,inputs,outputs,relays,lamps,dac,adc,ran\n"
+              "0.009,1,AVTOMOBILI ZELENA,0x00,,,0x102,,,1\n"
+              "5.054,3,KONEC,0x00,,,0x000,,,1\n");
+}
+
+// Rows whose conditions fail stay in the log, marked as not run, so that it shows every
+// row the runner went through; the subroutine's first row goes by its name in the file.
+TEST_F(TableCommands, RunLogFollowsSubroutineCallsAndReturns) {
+    const auto row = [](std::string_view comment, std::string_view input1 = {}, double seconds = 0) {
+        tables::GeneralRow general;
+        general.SetText(tables::GeneralField::Komentar, comment);
+        general.SetText(tables::GeneralField::V1, input1);
+        general.SetValue(tables::GeneralField::Cas, seconds);
+        return std::string(general.bytes.begin(), general.bytes.end());
+    };
+    Put("TABELA/KLIC.DAT", std::string(tables::kGeneralTable.FileHeader) + row("#SUB") + row("POGOJ", "1") +
+                               row("KONEC") + row("#SUB") + row("V SUB", {}, 1.0) + row("#KONEC"));
+    // The key comes during the second pass's timed row; its return then finds the key.
+    ASSERT_EQ(Run({"run", Path("TABELA/KLIC.DAT"), "--stop-at", "1.5"}), 0) << err.str();
+
+    struct Logged {
+        std::string row, comment, ran;
+        bool operator==(const Logged&) const = default;
+    };
+    std::vector<Logged> logged;
+    const auto lines = Lines(out.str());
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const auto cells = Split(lines[i]);
+        ASSERT_EQ(cells.size(), 10u) << lines[i];
+        logged.push_back({cells[1], cells[2], cells[9]});
+    }
+    const std::vector<Logged> expected = {
+        {"1", "#SUB", "1"}, {"4", "#SUB", "1"}, {"5", "V SUB", "1"}, {"2", "POGOJ", "0"},
+        {"1", "#SUB", "1"}, {"4", "#SUB", "1"}, {"5", "V SUB", "1"}, {"3", "KONEC", "1"},
+    };
+    EXPECT_EQ(logged, expected);
 }
 
 TEST_F(TableCommands, MeasurementRunLeavesItsPointsBesideTheTable) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -241,6 +242,48 @@ TEST_P(RowOrderTest, RowsRunInTableOrderThroughSubroutinesWithRowCounterOnTheRow
 }
 INSTANTIATE_TEST_SUITE_P(Tables, RowOrderTest, ::testing::Range(0, 6),
                          [](const auto& test) { return std::string(OrderCases(test.param).name); });
+
+// What the observer saw of a row, with the card's outputs at that moment.
+struct Observed {
+    std::uint16_t row;
+    std::string comment;
+    bool actionsRan;
+    std::uint8_t inputs;
+    std::optional<double> analogVolts;
+    std::uint16_t outputs;
+    bool operator==(const Observed&) const = default;
+    friend void PrintTo(const Observed& o, std::ostream* out) {
+        *out << o.row << " " << o.comment << (o.actionsRan ? " ran" : " not run") << " outputs " << o.outputs;
+    }
+};
+
+TEST_F(GeneralRunnerTest, RowObserverSeesEachRowAfterItsActionsAsTheCommentLineShowsIt) {
+    GeneralRow entry = Window({{GeneralField::Komentar, "#SUB"}, {GeneralField::I2, "1"}});
+    textui::TDosStream& stream =
+        Table<GeneralRow>({OutputRow(1, "#SUB"), EndRow(0x800), entry, General({{GeneralField::Komentar, "#KONEC"}})});
+    card.SetInputs(0x05);
+    card.SetAnalogVolts(3.0);
+    std::vector<Observed> seen;
+    runner::SetRowObserver([&](const runner::ExecutedRow& row) {
+        seen.push_back({row.row, std::string(row.comment), row.actionsRan, row.inputs, row.analogVolts, card.Outputs()});
+    });
+    PressKeyWhen([&] { return seen.size() == 2; });
+
+    runner::RunGeneralTable(stream);
+    runner::SetRowObserver(nullptr);
+
+    const double volts = card::ByteToVolts(cardsim::VoltsToByte(3.0));
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(seen[0], (Observed{1, "#SUB", true, 0x05, std::nullopt, 1}));
+    EXPECT_EQ(seen[1], (Observed{3, "PODPROGRAM", true, 0x05, volts, 2}));
+    EXPECT_EQ(seen.back(), (Observed{2, "KONEC", true, 0x05, std::nullopt, 0x800}));
+
+    // Removed, it hears of no further run.
+    const std::size_t before = seen.size();
+    PressKeyWhen([&] { return !RunAccesses().empty(); });
+    runner::RunGeneralTable(stream);
+    EXPECT_EQ(seen.size(), before);
+}
 
 TEST_F(GeneralRunnerTest, TableWithoutEndRowRunsEmptyRowsAndAKeyEndsItAtOnce) {
     textui::TDosStream& stream = Table<GeneralRow>({OutputRow(1), OutputRow(2)});
