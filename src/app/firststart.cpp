@@ -11,6 +11,11 @@ namespace dos = platform::dos;
 
 fs::path InstalledDataDir() {
     if (const char* dir = std::getenv("DRONVIK_DATA"); dir && *dir) return dir;
+    // An installed program finds its data beside its bin folder; one run from the build
+    // tree uses what the build made.
+    std::error_code ec;
+    const fs::path installed = fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "share" / "dronvik";
+    if (!ec && fs::is_directory(installed, ec)) return installed;
     return DRONVIK_DATA_DIR;
 }
 

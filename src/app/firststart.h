@@ -6,7 +6,8 @@
 
 namespace app {
 
-// The folder of the installed data: $DRONVIK_DATA, else the one the build made.
+// The folder of the installed data: $DRONVIK_DATA, else PREFIX/share/dronvik beside an
+// installed program, else the one the build made.
 std::filesystem::path InstalledDataDir();
 
 // Creates what is missing and copies the installed files that are not there yet; a file
