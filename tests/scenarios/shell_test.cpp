@@ -77,6 +77,13 @@ TEST_F(Shell, WithoutADisplayTheWindowRefusesInOneLine) {
     EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1) << result.errors;
 }
 
+TEST_F(Shell, AMissingFontIsOneLineAndNonZero) {
+    auto result = RunProgram("", {"DRONVIK_FONT=/nonexistent.psf"});
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_NE(result.errors.find("/nonexistent.psf"), std::string::npos) << result.errors;
+    EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1) << result.errors;
+}
+
 TEST_F(Shell, TheRealCardWithoutItsPortsRefusesBeforeAnyWindow) {
     // As root on a PC the ports may open; everywhere else this is one line and no window.
     auto result = RunProgram("", {"DRONVIK_CARD=ports", "DISPLAY="});
