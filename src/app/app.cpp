@@ -10,6 +10,7 @@
 #include "card/card.h"
 #include "card/ticks.h"
 #include "display/graphics.h"
+#include "platform/adapter.h"
 #include "platform/dos.h"
 #include "platform/host.h"
 #include "runner/runner.h"
@@ -173,6 +174,9 @@ int RunWorkbench() {
     runner::InitRunners();
     TableKind = tables::tkNone;
     CurrentFileName = " ";
+    // A monochrome card shows the text screen in its own palette, as the framework chose it.
+    TProgram::appPalette =
+        platform::InstalledAdapter() == platform::DisplayAdapter::HerculesMono ? apMonochrome : apColor;
     TickHandlerInstallation ticks;
     {
         CardProgrammerApp application;

@@ -1,7 +1,6 @@
 #include "graph/graph.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -11,7 +10,7 @@
 #include "graph/driverfile.h"
 #include "graph/font8x8.h"
 #include "graph/raster.h"
-#include "platform/dos.h"
+#include "platform/adapter.h"
 #include "platform/file.h"
 #include "platform/host.h"
 
@@ -176,10 +175,7 @@ int JustifiedTop(int anchor, int height, int vert) {
 }  // namespace
 
 void DetectGraph(int& driver, int& mode) {
-    std::string adapter = platform::dos::GetEnv("DRONVIK_ADAPTER");
-    std::transform(adapter.begin(), adapter.end(), adapter.begin(),
-                   [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
-    if (adapter == "hercmono") {
+    if (platform::InstalledAdapter() == platform::DisplayAdapter::HerculesMono) {
         driver = HercMono;
         mode = HercMonoHi;
     } else {
