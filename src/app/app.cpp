@@ -36,13 +36,13 @@ constexpr std::array<std::string_view, 3> kHelpWindowColors = {
 void ErrorBox(std::string_view text) { MessageBox(text, mfError | mfOKButton); }
 
 CardProgrammerApp::CardProgrammerApp() {
-    const int chosen = appPalette;
     for (int p = apColor; p <= apMonochrome; ++p) {
         appPalette = p;
         palettes_[static_cast<std::size_t>(p)] =
             std::string(TApplication::GetPalette()) + std::string(kHelpWindowColors[static_cast<std::size_t>(p)]);
     }
-    appPalette = chosen;
+    // A monochrome card shows the text screen in the monochrome palette.
+    appPalette = platform::InstalledAdapter() == platform::DisplayAdapter::HerculesMono ? apMonochrome : apColor;
     InitViews();
     MessageBox("\x03" "DRONVIK\r"
                "\x03" "Programiranje vmesniške kartice\r"
@@ -174,9 +174,6 @@ int RunWorkbench() {
     runner::InitRunners();
     TableKind = tables::tkNone;
     CurrentFileName = " ";
-    // A monochrome card shows the text screen in its own palette, as the framework chose it.
-    TProgram::appPalette =
-        platform::InstalledAdapter() == platform::DisplayAdapter::HerculesMono ? apMonochrome : apColor;
     TickHandlerInstallation ticks;
     {
         CardProgrammerApp application;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "app/app.h"
 #include "support/headless_fixture.h"
 
@@ -35,6 +37,19 @@ TEST_F(Application, PalettesAddTheHelpWindowsEightEntries) {
         EXPECT_EQ(entries.substr(0, 1), first) << palette;
         EXPECT_EQ(entries.substr(63), helpWindow) << palette;
     }
+}
+
+class AdapterPalette : public testing_support::HeadlessTest {};
+
+TEST_F(AdapterPalette, FollowsTheDisplayAdapter) {
+    for (const auto& [adapter, palette] : {std::pair{"hercmono", textui::apMonochrome}, {"vga", textui::apColor}}) {
+        ::setenv("DRONVIK_ADAPTER", adapter, 1);
+        host().PushKey(platform::kbEnter);  // the start-up box
+        app::CardProgrammerApp application;
+        EXPECT_EQ(TProgram::appPalette, palette) << adapter;
+    }
+    ::unsetenv("DRONVIK_ADAPTER");
+    TProgram::appPalette = textui::apColor;
 }
 
 TEST_F(Application, WindowNumbersFillTheLowestGap) {
