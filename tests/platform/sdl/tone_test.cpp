@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "platform/sdl/tone.h"
+
+namespace {
+
+// SDL's disk driver writes what would be played to a file: the speaker's tone can be
+// measured there without a sound card.
+TEST(SquareTone, PlaysItsFrequencyAndThenSilence) {
+    const auto file = std::filesystem::temp_directory_path() / "dronvik-tone.raw";
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    {
+        platform::SquareTone tone;
+        tone.Play(220);
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        tone.Play(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    ::unsetenv("SDL_AUDIODRIVER");
+    ::unsetenv("SDL_DISKAUDIOFILE");
+
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::int16_t> samples;
+    for (std::int16_t sample = 0; in.read(reinterpret_cast<char*>(&sample), sizeof sample);) samples.push_back(sample);
+    std::filesystem::remove(file);
+    ASSERT_GT(samples.size(), 44100u / 2) << "the disk audio driver wrote too little";
+
+    // The sounding stretch: from the first to the last non-zero sample.
+    std::size_t first = 0, last = samples.size() - 1;
+    while (first < samples.size() && samples[first] == 0) ++first;
+    while (last > first && samples[last] == 0) --last;
+    ASSERT_LT(first, last);
+    int rises = 0;
+    for (std::size_t i = first + 1; i <= last; ++i) rises += samples[i - 1] < 0 && samples[i] > 0;
+    const double seconds = static_cast<double>(last - first + 1) / 44100.0;
+    EXPECT_NEAR(rises / seconds, 220.0, 3.0);
+    EXPECT_NEAR(seconds, 0.6, 0.15);
+    EXPECT_EQ(samples.back(), 0);  // silence after Play(0)
+}
+
+}  // namespace
