@@ -2,47 +2,26 @@
 // after every access.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <string>
-
 #include "display/graphics.h"
 #include "display/screens.h"
 #include "display/widgets.h"
-#include "graph/driverfile.h"
+#include "graph/driverinstall.h"
 #include "graph/graph.h"
-#include "platform/dos.h"
-#include "platform/file.h"
-#include "platform/headless/headless_host.h"
+#include "support/headless_machine.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 // A headless host on a temporary drive C: with the graphics driver in its root.
 class BenchHost {
 public:
     BenchHost() {
-        std::string pattern = (fs::temp_directory_path() / "dronvik-bench-XXXXXX").string();
-        drive_ = ::mkdtemp(pattern.data()) ? fs::path(pattern) : fs::temp_directory_path();
-        platform::dos::MountDriveC(drive_);
-        platform::SetHost(&host_);
-        const std::vector<std::uint8_t> bytes = graph::EncodeDriverFile(graph::EgaVgaDriver());
-        platform::DosFile file;
-        if (file.Open("C:\\EGAVGA.BGI", platform::DosFile::Mode::Create))
-            file.Write(bytes.data(), bytes.size());
+        graph::InstallDriverFiles("C:\\");
         display::InitDisplay();
     }
-    ~BenchHost() {
-        graph::CloseGraph();
-        platform::SetHost(nullptr);
-        std::error_code ec;
-        fs::remove_all(drive_, ec);
-    }
+    ~BenchHost() { graph::CloseGraph(); }
 
 private:
-    fs::path drive_;
-    platform::HeadlessHost host_;
+    testing_support::HeadlessMachine machine_;
 };
 
 void BuildScreen(benchmark::State& state, void (*show)()) {

@@ -1,14 +1,11 @@
 // Cost per call of the drawing calls the process screens repeat most.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <string>
 
-#include "graph/driverfile.h"
+#include "graph/driverinstall.h"
 #include "graph/graph.h"
-#include "platform/dos.h"
-#include "platform/file.h"
-#include "platform/headless/headless_host.h"
+#include "support/headless_machine.h"
 
 namespace {
 
@@ -16,27 +13,14 @@ namespace {
 class GraphicsSession {
 public:
     GraphicsSession() {
-        drive_ = std::filesystem::temp_directory_path() / "dronvik-graph-bench";
-        std::filesystem::create_directories(drive_);
-        platform::dos::MountDriveC(drive_);
-        platform::SetHost(&host_);
-        const std::vector<std::uint8_t> bytes = graph::EncodeDriverFile(graph::EgaVgaDriver());
-        platform::DosFile file;
-        file.Open("C:\\EGAVGA.BGI", platform::DosFile::Mode::Create);
-        file.Write(bytes.data(), bytes.size());
-        file.Close();
+        graph::InstallDriverFiles("C:\\");
         int driver = graph::Detect, mode = 0;
         graph::InitGraph(driver, mode, "");
     }
-    ~GraphicsSession() {
-        graph::CloseGraph();
-        platform::SetHost(nullptr);
-        std::filesystem::remove_all(drive_);
-    }
+    ~GraphicsSession() { graph::CloseGraph(); }
 
 private:
-    std::filesystem::path drive_;
-    platform::HeadlessHost host_;
+    testing_support::HeadlessMachine machine_;
 };
 
 void BM_BarFullScreen(benchmark::State& state) {

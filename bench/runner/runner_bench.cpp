@@ -5,24 +5,21 @@
 #include <sys/resource.h>
 
 #include <chrono>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "card/card.h"
 #include "cardsim/simulatedcard.h"
 #include "display/graphics.h"
-#include "graph/driverfile.h"
-#include "platform/dos.h"
+#include "graph/driverinstall.h"
 #include "platform/file.h"
-#include "platform/headless/headless_host.h"
 #include "runner/runner.h"
+#include "support/headless_machine.h"
 #include "tables/rowrecord.h"
 #include "textui/stream.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using tables::MeasurementField;
 using tables::TrafficLightField;
 
@@ -57,26 +54,18 @@ void TickThenKey() {
 // a table of one timed row and the end row.
 class BenchRun {
 public:
-    explicit BenchRun(platform::HeadlessHost::Clock clock) : host_(clock) {
-        std::string pattern = (fs::temp_directory_path() / "dronvik-bench-XXXXXX").string();
-        drive_ = ::mkdtemp(pattern.data()) ? fs::path(pattern) : fs::temp_directory_path();
-        platform::dos::MountDriveC(drive_);
-        platform::SetHost(&host_);
-        benchHost = &host_;
-        const std::vector<std::uint8_t> driver = graph::EncodeDriverFile(graph::EgaVgaDriver());
-        Write("C:\\EGAVGA.BGI", std::string(driver.begin(), driver.end()));
-        host_.SetPorts(&card_);
+    explicit BenchRun(platform::HeadlessHost::Clock clock) : machine_(clock) {
+        benchHost = &host();
+        graph::InstallDriverFiles("C:\\");
+        host().SetPorts(&card_);
         display::InitDisplay();
         card::InitCardDriver();
         runner::InitRunners();
     }
     ~BenchRun() {
-        host_.SetTickHandler(nullptr);
-        host_.SetPorts(nullptr);
-        platform::SetHost(nullptr);
+        host().SetTickHandler(nullptr);
+        host().SetPorts(nullptr);
         benchHost = nullptr;
-        std::error_code ec;
-        fs::remove_all(drive_, ec);
     }
 
     template <typename Row>
@@ -91,10 +80,10 @@ public:
     // Starts the run's clocks as the shell does.
     void Arm() {
         card::RunTicks = 0;
-        host_.SetTickHandler(TickThenKey);
+        host().SetTickHandler(TickThenKey);
     }
 
-    platform::HeadlessHost& host() { return host_; }
+    platform::HeadlessHost& host() { return machine_.host(); }
     CountingCard& card() { return card_; }
 
 private:
@@ -105,8 +94,7 @@ private:
         if (file.Open(path, platform::DosFile::Mode::Create)) file.Write(bytes.data(), bytes.size());
     }
 
-    fs::path drive_;
-    platform::HeadlessHost host_;
+    testing_support::HeadlessMachine machine_;
     CountingCard card_;
     textui::TDosStream stream_;
 };

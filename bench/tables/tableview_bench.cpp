@@ -5,14 +5,12 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 
-#include "platform/dos.h"
-#include "platform/headless/headless_host.h"
+#include "support/headless_machine.h"
 #include "tables/rowrecord.h"
 #include "tables/tablewindow.h"
 #include "textui/app.h"
@@ -26,32 +24,20 @@ using tables::GeneralField;
 constexpr int kLargestTable = 65535;
 
 // A headless machine with the program and two general tables on its drive C:.
-struct Machine {
-    std::filesystem::path drive;
-    HeadlessHost host;
+struct Workbench {
+    testing_support::HeadlessMachine machine;
     std::unique_ptr<textui::TApplication> program;
 
-    Machine() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "dronvik-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
-        drive = pattern;
-        if (!dos::MountDriveC(drive).empty()) std::abort();
-        SetHost(&host);
+    Workbench() {
         program = std::make_unique<textui::TApplication>();
         program->InitViews();
         WriteTable("SMALL.DAT", 100);
         WriteTable("LARGE.DAT", kLargestTable);
     }
-    ~Machine() {
-        program.reset();
-        SetHost(nullptr);
-        std::error_code ec;
-        std::filesystem::remove_all(drive, ec);
-    }
 
     // Rows with a time, some inputs and a comment, so that every line has numbers to format.
     void WriteTable(const std::string& name, int rows) {
-        std::ofstream out(drive / name, std::ios::binary);
+        std::ofstream out(machine.driveC() / name, std::ios::binary);
         out << tables::kGeneralTable.FileHeader;
         for (int i = 0; i < rows; ++i) {
             tables::GeneralRow row;
@@ -77,16 +63,16 @@ struct Machine {
     }
 };
 
-Machine& TheMachine() {
-    static Machine machine;
-    return machine;
+Workbench& TheWorkbench() {
+    static Workbench workbench;
+    return workbench;
 }
 
 // An open window on the largest table, closed at the end of the benchmark.
 class OpenTable {
 public:
     OpenTable() : stream_("C:\\LARGE.DAT", textui::stOpen) {
-        window_ = TheMachine().program->InsertWindow(TheMachine().NewWindow(stream_));
+        window_ = TheWorkbench().program->InsertWindow(TheWorkbench().NewWindow(stream_));
         view_ = static_cast<tables::TableWindow*>(window_)->GetTableView();
     }
     ~OpenTable() {
@@ -118,13 +104,13 @@ private:
 };
 
 void BM_OpenWindow(benchmark::State& state) {
-    Machine& machine = TheMachine();
+    Workbench& workbench = TheWorkbench();
     const std::string file = state.range(0) == kLargestTable ? "C:\\LARGE.DAT" : "C:\\SMALL.DAT";
     textui::TDosStream stream(file, textui::stOpen);
     double rowsRead = 0, heapHeld = 0;
     for (auto _ : state) {
         const std::size_t heapBefore = mallinfo2().uordblks;
-        textui::TWindow* window = machine.program->InsertWindow(machine.NewWindow(stream));
+        textui::TWindow* window = workbench.program->InsertWindow(workbench.NewWindow(stream));
         heapHeld = static_cast<double>(mallinfo2().uordblks - heapBefore);
         rowsRead = static_cast<double>(static_cast<tables::TableWindow*>(window)->GetTableView()->Counters().rowsRead);
         window->Close();
@@ -140,8 +126,8 @@ void BM_LastRowAndBack(benchmark::State& state) {
     OpenTable table;
     table.StartCounting();
     for (auto _ : state) {
-        TheMachine().Press(kbCtrlPgDn);
-        TheMachine().Press(kbCtrlPgUp);
+        TheWorkbench().Press(kbCtrlPgDn);
+        TheWorkbench().Press(kbCtrlPgUp);
     }
     table.Count(state);
 }
@@ -150,15 +136,15 @@ BENCHMARK(BM_LastRowAndBack);
 // PgUp from the end of the table; at its top the cursor goes back to the end untimed.
 void BM_PageUp(benchmark::State& state) {
     OpenTable table;
-    TheMachine().Press(kbCtrlPgDn);
+    TheWorkbench().Press(kbCtrlPgDn);
     table.StartCounting();
     tables::TableViewCounters untimed;
     for (auto _ : state) {
-        TheMachine().Press(kbPgUp);
+        TheWorkbench().Press(kbPgUp);
         if (table.view().CurRow() == 0) {
             state.PauseTiming();
             const tables::TableViewCounters before = table.view().Counters();
-            TheMachine().Press(kbCtrlPgDn);
+            TheWorkbench().Press(kbCtrlPgDn);
             untimed.rowsRead += table.view().Counters().rowsRead - before.rowsRead;
             untimed.linesFormatted += table.view().Counters().linesFormatted - before.linesFormatted;
             state.ResumeTiming();
@@ -171,16 +157,16 @@ BENCHMARK(BM_PageUp);
 // Down on the bottom line of the view scrolls by one line.
 void BM_ScrollOneLine(benchmark::State& state) {
     OpenTable table;
-    TheMachine().Press(kbCtrlEnd);
+    TheWorkbench().Press(kbCtrlEnd);
     table.StartCounting();
     tables::TableViewCounters untimed;
     for (auto _ : state) {
-        TheMachine().Press(kbDown);
+        TheWorkbench().Press(kbDown);
         if (table.view().CurRow() + 1 >= kLargestTable) {
             state.PauseTiming();
             const tables::TableViewCounters before = table.view().Counters();
-            TheMachine().Press(kbCtrlPgUp);
-            TheMachine().Press(kbCtrlEnd);
+            TheWorkbench().Press(kbCtrlPgUp);
+            TheWorkbench().Press(kbCtrlEnd);
             untimed.rowsRead += table.view().Counters().rowsRead - before.rowsRead;
             untimed.linesFormatted += table.view().Counters().linesFormatted - before.linesFormatted;
             state.ResumeTiming();

@@ -12,6 +12,7 @@
 
 #include "platform/dos.h"
 #include "platform/headless/headless_host.h"
+#include "support/headless_machine.h"
 #include "tables/tablekinds.h"
 #include "tables/tablewindow.h"
 #include "textui/app.h"
@@ -30,17 +31,11 @@ constexpr KeyCode kKeys[] = {kbEnter, kbEsc, kbTab, kbShiftTab, kbUp, kbDown, kb
                              0x2004, 0x1205, 0x2D18, 0x1312, 0x2E03, 0x2207, 0x2F16};
 constexpr std::uint8_t kClick = 0x1F;
 
-struct Machine {
-    std::filesystem::path drive;
-    HeadlessHost host;
+struct Workbench {
+    testing_support::HeadlessMachine machine;
     std::unique_ptr<textui::TApplication> program;
 
-    Machine() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "dronvik-fuzz-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
-        drive = pattern;
-        if (!dos::MountDriveC(drive).empty()) std::abort();
-        SetHost(&host);
+    Workbench() {
         program = std::make_unique<textui::TApplication>();
         program->InitViews();
     }
@@ -84,13 +79,13 @@ void CheckFile(const std::string& before, const std::string& after, const tables
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static Machine machine;
+    static Workbench workbench;
     if (size < 3) return 0;
     static constexpr tables::TableKind kKinds[] = {tables::tkGeneral, tables::tkTrafficLight, tables::tkMeasurement};
     const tables::TableKindInfo& kind = tables::KindInfo(kKinds[data[0] % 3]);
     const std::size_t length = std::min<std::size_t>((data[1] | data[2] << 8) % 4096, size - 3);
     const std::string before(reinterpret_cast<const char*>(data + 3), length);
-    const std::filesystem::path file = machine.drive / "X.DAT";
+    const std::filesystem::path file = workbench.machine.driveC() / "X.DAT";
     std::ofstream(file, std::ios::binary | std::ios::trunc) << before;
 
     {
@@ -98,9 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto window = std::make_unique<tables::TableWindow>(textui::TRect(0, 0, 80, 23), "C:\\X.DAT", 1,
                                                             kind.RowTemplate, stream, kind.HeaderLength,
                                                             kind.ColumnCaption, 10);
-        textui::TWindow* inserted = machine.program->InsertWindow(std::move(window));
-        PushEvents(machine.host, std::span(data + 3 + length, size - 3 - length));
-        machine.program->Run();
+        textui::TWindow* inserted = workbench.program->InsertWindow(std::move(window));
+        PushEvents(workbench.machine.host(), std::span(data + 3 + length, size - 3 - length));
+        workbench.program->Run();
         if (inserted) inserted->Close();
         textui::TGroup::FlushDestroyed();
     }

@@ -17,10 +17,9 @@
 #include "card/ticks.h"
 #include "cardsim/simulatedcard.h"
 #include "display/graphics.h"
-#include "graph/driverfile.h"
+#include "graph/driverinstall.h"
 #include "platform/cp852.h"
 #include "platform/dos.h"
-#include "platform/file.h"
 #include "platform/headless/headless_host.h"
 #include "platform/keys.h"
 #include "runner/runner.h"
@@ -233,10 +232,7 @@ public:
           root_(fs::temp_directory_path() / ("dronvik-run-" + std::to_string(getpid()))) {
         error_ = platform::dos::MountDriveC(root_);
         if (!error_.empty()) return;
-        const auto driver = graph::EncodeDriverFile(graph::EgaVgaDriver());
-        platform::DosFile file;
-        if (!file.Open("C:\\EGAVGA.BGI", platform::DosFile::Mode::Create) || !file.Write(driver.data(), driver.size()))
-            error_ = "cannot prepare a drive for the run in " + root_.string();
+        if (!graph::InstallDriverFiles("C:\\")) error_ = "cannot prepare a drive for the run in " + root_.string();
     }
     ~RunDrive() {
         if (!previous_.empty()) platform::dos::MountDriveC(previous_);

@@ -3,9 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "graph/driverfile.h"
+#include "graph/driverinstall.h"
 #include "graph/graph.h"
-#include "platform/dos.h"
 #include "platform/file.h"
 #include "platform/host.h"
 
@@ -16,13 +15,7 @@ void WriteDosFile(const std::string& path, const std::vector<std::uint8_t>& byte
     ASSERT_TRUE(file.Write(bytes.data(), bytes.size()));
 }
 
-void InstallDriverFiles(std::string_view dosDirectory) {
-    std::string directory(dosDirectory);
-    platform::dos::MkDir(directory);
-    if (directory.back() != '\\') directory += '\\';
-    WriteDosFile(directory + "EGAVGA.BGI", graph::EncodeDriverFile(graph::EgaVgaDriver()));
-    WriteDosFile(directory + "HERC.BGI", graph::EncodeDriverFile(graph::HercDriver()));
-}
+void InstallDriverFiles(std::string_view dosDirectory) { ASSERT_TRUE(graph::InstallDriverFiles(dosDirectory)); }
 
 DisplayTest::DisplayTest() {
     InstallDriverFiles("C:\\");

@@ -1,7 +1,7 @@
 #include "graph_fixture.h"
 
 #include "graph/driverfile.h"
-#include "platform/dos.h"
+#include "graph/driverinstall.h"
 #include "platform/file.h"
 
 namespace graph_testing {
@@ -24,13 +24,7 @@ void WriteDosFile(std::string_view dosPath, const std::vector<std::uint8_t>& byt
     ASSERT_TRUE(file.Write(bytes.data(), bytes.size()));
 }
 
-void InstallDriverFiles(std::string_view dosDirectory) {
-    std::string directory(dosDirectory);
-    if (directory.back() != '\\') directory += '\\';
-    platform::dos::MkDir(dosDirectory);
-    WriteDosFile(directory + "EGAVGA.BGI", graph::EncodeDriverFile(graph::EgaVgaDriver()));
-    WriteDosFile(directory + "HERC.BGI", graph::EncodeDriverFile(graph::HercDriver()));
-}
+void InstallDriverFiles(std::string_view dosDirectory) { ASSERT_TRUE(graph::InstallDriverFiles(dosDirectory)); }
 
 bool GraphTest::AnyLit(int x1, int y1, int x2, int y2) {
     for (int y = y1; y <= y2; ++y)

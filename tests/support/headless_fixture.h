@@ -6,24 +6,21 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/headless/headless_host.h"
+#include "support/headless_machine.h"
 
 namespace testing_support {
 
 class HeadlessTest : public ::testing::Test {
 protected:
-    HeadlessTest();
-    ~HeadlessTest() override;
 
-    platform::HeadlessHost& host() { return host_; }
-    const std::filesystem::path& driveC() const { return drive_; }
+    platform::HeadlessHost& host() { return machine_.host(); }
+    const std::filesystem::path& driveC() const { return machine_.driveC(); }
     // The bytes of a file of drive C: given by its path below the drive folder.
     std::string ReadHostFile(const std::filesystem::path& relative) const;
-    std::string ScreenRow(int row) const;
+    std::string ScreenRow(int row);
 
 private:
-    std::filesystem::path drive_;
-    platform::HeadlessHost host_;
+    HeadlessMachine machine_;
 };
 
 }  // namespace testing_support
