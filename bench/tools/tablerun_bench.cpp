@@ -11,7 +11,7 @@
 
 #include <unistd.h>
 
-#include "app/commands.h"
+#include "cli/commands.h"
 #include "tables/rowrecord.h"
 
 namespace {
@@ -63,10 +63,10 @@ void RunOnePassOfALongTable(benchmark::State& state) {
     std::ostringstream out, err;
 
     // A long first run finds where the first pass ends; the key then falls just after it.
-    app::RunTableCommand({"run", table, "--for", "3600", "--log", log}, out, err);
+    cli::RunTableCommand({"run", table, "--for", "3600", "--log", log}, out, err);
     const std::string keySeconds = SecondPassStart(Read(log));
 
-    for (auto _ : state) app::RunTableCommand({"run", table, "--for", keySeconds, "--log", log}, out, err);
+    for (auto _ : state) cli::RunTableCommand({"run", table, "--for", keySeconds, "--log", log}, out, err);
     state.counters["rows"] = kRows;
     state.counters["per_row"] =
         benchmark::Counter(kRows, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);

@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "app/commands.h"
 #include "app/help.h"
 #include "app/opentable.h"
 #include "app/shutdown.h"
@@ -13,6 +12,7 @@
 #include "platform/adapter.h"
 #include "platform/dos.h"
 #include "platform/host.h"
+#include "runner/measurementpoints.h"
 #include "runner/runner.h"
 #include "textui/msgbox.h"
 
@@ -117,12 +117,12 @@ void CardProgrammerApp::HandleEvent(TEvent& event) {
 void CardProgrammerApp::RunMeasurement() {
     platform::Host& host = platform::TheHost();
     platform::PortBus& card = host.Ports();
-    MeasurementPoints points(card);
+    runner::MeasurementPoints points(card);
     host.SetPorts(&points);
     points.Start();
     runner::RunMeasurementTable(MeasurementStream);
     host.SetPorts(&card);
-    if (auto table = platform::dos::HostPath(CurrentFileName)) points.WriteCsv(MeasurementCsvPath(table->string()));
+    if (auto table = platform::dos::HostPath(CurrentFileName)) points.WriteCsv(runner::MeasurementCsvPath(table->string()));
 }
 
 TDosStream& CardProgrammerApp::StreamOf(tables::TableKind kind) {

@@ -10,10 +10,10 @@
 
 #include "app/app.h"
 #include "app/cardsetup.h"
-#include "app/commands.h"
 #include "app/firststart.h"
 #include "app/options.h"
 #include "cardpanel/cardpanel.h"
+#include "cli/commands.h"
 #include "platform/dos.h"
 #include "platform/headless/headless_host.h"
 #include "platform/sdl/sdl_host.h"
@@ -52,8 +52,8 @@ std::unique_ptr<platform::HeadlessHost> MakeHeadlessHost(const app::Options& opt
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && app::IsTableCommand(argv[1]))
-        return app::RunTableCommand(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+    if (argc > 1 && cli::IsTableCommand(argv[1]))
+        return cli::RunTableCommand(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
 
     std::string error;
     const auto options = app::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), &error);

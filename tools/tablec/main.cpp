@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "app/commands.h"
+#include "cli/commands.h"
 
 int main(int argc, char** argv) {
-    return app::RunTableCommand(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+    return cli::RunTableCommand(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
 }

@@ -1,4 +1,4 @@
-#include "app/commands.h"
+#include "cli/commands.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include "cardsim/simulatedcard.h"
 #include "tables/rowrecord.h"
 
-namespace app {
+namespace cli {
 namespace {
 
 namespace fs = std::filesystem;
@@ -342,4 +342,4 @@ TEST_F(TableCommands, RunRefusesBadOptions) {
 }
 
 }  // namespace
-}  // namespace app
+}  // namespace cli

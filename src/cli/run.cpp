@@ -1,162 +1,34 @@
-#include "app/commands.h"
-
-#include <charconv>
+// dronvik run FILE [options]: a headless run on the simulated card in virtual time, one
+// CSV line per executed row.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <memory>
 #include <optional>
 #include <ostream>
-#include <sstream>
 #include <system_error>
 
 #include <unistd.h>
 
-#include "app/opentable.h"
 #include "card/card.h"
 #include "card/ticks.h"
 #include "cardsim/simulatedcard.h"
+#include "cli/options.h"
+#include "cli/tablefiles.h"
+#include "cli/tool.h"
 #include "display/graphics.h"
 #include "graph/driverinstall.h"
 #include "platform/cp852.h"
 #include "platform/dos.h"
 #include "platform/headless/headless_host.h"
 #include "platform/keys.h"
+#include "runner/measurementpoints.h"
 #include "runner/runner.h"
-#include "runner/tablecheck.h"
-#include "tables/rowrecord.h"
-#include "tables/tablefile.h"
-#include "tables/tabletext.h"
 #include "textui/stream.h"
 
-namespace app {
+namespace cli {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int kClean = 0, kFindings = 1, kUnusable = 2;
-
-constexpr std::string_view kUsage =
-    "usage: dronvik dump FILE\n"
-    "       dronvik load TEXT FILE\n"
-    "       dronvik check FILE\n"
-    "       dronvik run FILE [--for SECONDS] [--inputs HEX] [--adc VOLTS] [--stop-at SECONDS] [--log FILE]\n";
-
-int Usage(std::ostream& err) {
-    err << kUsage;
-    return kUnusable;
-}
-
-std::optional<std::string> ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return std::move(bytes).str();
-}
-
-// Writes beside the target and renames, so a failure never leaves a half-written file.
-bool WriteWholeFile(const std::string& path, const std::string& bytes) {
-    const fs::path target(path);
-    fs::path temporary = target;
-    temporary.replace_filename("." + target.filename().string() + ".part");
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            fs::remove(temporary, ignored);
-            return false;
-        }
-    }
-    std::error_code error;
-    fs::rename(temporary, target, error);
-    if (error) fs::remove(temporary, error);
-    return !error;
-}
-
-std::span<const std::uint8_t> AsBytes(const std::string& bytes) {
-    return {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
-}
-
-tables::TableKind KindOfFolderOf(const std::string& path) {
-    return tables::KindOfFolder(fs::absolute(fs::path(path)).parent_path().filename().string());
-}
-
-// A table file read whole with its kind: from its header, else from its folder.
-struct TableFile {
-    std::string bytes;
-    tables::TableKind kind = tables::tkNone;
-};
-
-std::optional<TableFile> ReadTable(const std::string& path, std::ostream& err) {
-    auto bytes = ReadWholeFile(path);
-    if (!bytes) {
-        err << path << ": cannot be read\n";
-        return std::nullopt;
-    }
-    tables::TableKind kind = tables::KindOfHeader(AsBytes(*bytes));
-    if (kind == tables::tkNone) kind = KindOfFolderOf(path);
-    if (kind == tables::tkNone) {
-        err << path << ": no table header, and not in a table folder (TABELA, SEMAFOR, MERITVE)\n";
-        return std::nullopt;
-    }
-    if (bytes->size() < tables::KindInfo(kind).HeaderLength) {
-        err << path << ": shorter than the header of its kind\n";
-        return std::nullopt;
-    }
-    return TableFile{std::move(*bytes), kind};
-}
-
-int Dump(const std::string& path, std::ostream& out, std::ostream& err) {
-    const auto table = ReadTable(path, err);
-    if (!table) return kUnusable;
-    out << tables::DumpTable(AsBytes(table->bytes), table->kind);
-    return kClean;
-}
-
-int Load(const std::string& textPath, const std::string& path, std::ostream& err) {
-    const auto text = ReadWholeFile(textPath);
-    if (!text) {
-        err << textPath << ": cannot be read\n";
-        return kUnusable;
-    }
-    const auto result = tables::LoadTable(*text);
-    if (const auto* error = std::get_if<tables::LoadError>(&result)) {
-        err << textPath << ':' << error->line << ": " << error->message << '\n';
-        return kUnusable;
-    }
-    if (!IsValidTableFileName(fs::path(path).filename().string())) {
-        err << path << ": the workbench opens only names of up to 8 characters ending in .dat or .DAT\n";
-        return kUnusable;
-    }
-    const auto& table = std::get<tables::LoadedTable>(result);
-    if (const tables::TableKind folder = KindOfFolderOf(path); folder != tables::tkNone && folder != table.kind)
-        err << path << ": warning: a " << tables::KindName(table.kind) << " table in the folder of "
-            << tables::KindName(folder) << " tables\n";
-    if (!WriteWholeFile(path, table.bytes)) {
-        err << path << ": cannot be written\n";
-        return kUnusable;
-    }
-    return kClean;
-}
-
-int Check(const std::string& path, std::ostream& out, std::ostream& err) {
-    const auto table = ReadTable(path, err);
-    if (!table) return kUnusable;
-    const auto findings = runner::CheckTable(table->kind, AsBytes(table->bytes));
-    for (const runner::Finding& finding : findings) {
-        out << path << ':';
-        if (finding.row > 0) out << finding.row << ':';
-        out << ' ' << platform::Cp852ToUtf8(finding.message) << '\n';
-    }
-    return findings.empty() ? kClean : kFindings;
-}
-
-// --- run ---------------------------------------------------------------------------
 
 struct RunOptions {
     std::string table;
@@ -169,35 +41,17 @@ struct RunOptions {
     double KeySeconds() const { return stopAt.value_or(forSeconds); }
 };
 
-std::optional<double> ParseNonNegative(const std::string& text) {
-    double value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (result.ec != std::errc{} || result.ptr != text.data() + text.size() || !(value >= 0) || value > 1e6)
-        return std::nullopt;
-    return value;
-}
-
-// Two hex digits at most, "0x" allowed in front: bit k-1 = input k.
-std::optional<std::uint8_t> ParseInputs(std::string text) {
-    if (text.starts_with("0x") || text.starts_with("0X")) text.erase(0, 2);
-    unsigned value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value, 16);
-    if (text.empty() || result.ec != std::errc{} || result.ptr != text.data() + text.size() || value > 0xFF)
-        return std::nullopt;
-    return static_cast<std::uint8_t>(value);
-}
-
 template <typename T>
 bool Store(const std::optional<T>& parsed, T& target) {
     if (parsed) target = *parsed;
     return parsed.has_value();
 }
 
-std::optional<RunOptions> ParseRunOptions(const std::vector<std::string>& args, std::ostream& err) {
-    if (args.size() < 2) return std::nullopt;
+std::optional<RunOptions> ParseRunOptions(const Arguments& args, std::ostream& err) {
+    if (args.empty()) return std::nullopt;
     RunOptions options;
-    options.table = args[1];
-    for (std::size_t i = 2; i < args.size(); i += 2) {
+    options.table = args[0];
+    for (std::size_t i = 1; i < args.size(); i += 2) {
         const std::string& name = args[i];
         if (i + 1 >= args.size()) {
             err << name << ": needs a value\n";
@@ -268,7 +122,7 @@ private:
 // was done.
 struct LoggedRow {
     std::uint32_t ms = 0;
-    std::uint16_t row = 0;
+    std::uint32_t row = 0;
     bool ran = false;
     std::uint8_t inputs = 0;
     std::optional<double> adcVolts;
@@ -365,23 +219,6 @@ std::string Hex(const char* format, unsigned value) {
     return text;
 }
 
-std::uint16_t CommentField(tables::TableKind kind) {
-    switch (kind) {
-    case tables::tkGeneral: return static_cast<std::uint16_t>(tables::GeneralField::Komentar);
-    case tables::tkTrafficLight: return static_cast<std::uint16_t>(tables::TrafficLightField::Komentar);
-    default: return static_cast<std::uint16_t>(tables::MeasurementField::Komentar);
-    }
-}
-
-// The comment of row `row` (1-based) as the file holds it; empty past the last row.
-std::string_view CommentOf(const TableFile& table, std::uint16_t row) {
-    const auto& info = tables::KindInfo(table.kind);
-    const auto bytes = AsBytes(table.bytes);
-    if (row == 0 || row > tables::RowCount(info, static_cast<std::int64_t>(bytes.size()))) return {};
-    const auto record = bytes.subspan(static_cast<std::size_t>(tables::RowOffset(info, row - 1u)), info.RecordSize);
-    return tables::FieldText(record, tables::FieldItem(table.kind, CommentField(table.kind)));
-}
-
 std::string RunLog(const TableFile& table, const std::vector<LoggedRow>& rows) {
     const bool general = table.kind == tables::tkGeneral, traffic = table.kind == tables::tkTrafficLight;
     std::string csv = "time,row,comment,inputs,outputs,relays,lamps,dac,adc,ran\n";
@@ -405,7 +242,9 @@ void RunTable(const TableFile& table, textui::TStream& stream) {
     }
 }
 
-int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+}  // namespace
+
+int Run(const Arguments& args, std::ostream& out, std::ostream& err) {
     const auto options = ParseRunOptions(args, err);
     if (!options) return Usage(err);
     const auto table = ReadTable(options->table, err);
@@ -420,7 +259,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     cardsim::SimulatedCard card;
     card.SetInputs(options->inputs);
     card.SetAnalogVolts(options->adcVolts);
-    MeasurementPoints points(card);
+    runner::MeasurementPoints points(card);
     const bool measuring = table->kind == tables::tkMeasurement;
     StopKey stopKey(host.Host(), measuring ? static_cast<platform::PortBus&>(points) : card,
                     static_cast<std::uint32_t>(options->KeySeconds() * 1000));
@@ -447,56 +286,9 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     else if (!WriteWholeFile(options->log, log)) code = (err << options->log << ": cannot be written\n", kUnusable);
     if (!options->trace.empty() && !WriteWholeFile(options->trace, card.TraceCsv()))
         code = (err << options->trace << ": cannot be written\n", kUnusable);
-    if (measuring && !points.WriteCsv(MeasurementCsvPath(options->table)))
-        code = (err << MeasurementCsvPath(options->table) << ": cannot be written\n", kUnusable);
+    if (measuring && !points.WriteCsv(runner::MeasurementCsvPath(options->table)))
+        code = (err << runner::MeasurementCsvPath(options->table) << ": cannot be written\n", kUnusable);
     return code;
 }
 
-}  // namespace
-
-std::uint8_t MeasurementPoints::In(std::uint16_t port) {
-    const std::uint8_t value = card_.In(port);
-    if (port == card::kPortAnalogIn) points_.push_back({platform::TheHost().NowMs() - startMs_, value, dac_});
-    return value;
-}
-
-void MeasurementPoints::Out(std::uint16_t port, std::uint8_t value) {
-    card_.Out(port, value);
-    if (port == card::kPortAnalogOut) dac_ = value;
-}
-
-void MeasurementPoints::Start() {
-    startMs_ = platform::TheHost().NowMs();
-    points_.clear();
-}
-
-bool MeasurementPoints::WriteCsv(const std::string& hostPath) const {
-    std::string csv = "time,adc,dac\n";
-    for (const Point& point : points_)
-        csv += Formatted("%.3f", point.ms / 1000.0) + ',' + Formatted("%.2f", card::ByteToVolts(point.adc)) + ',' +
-               Formatted("%.2f", card::ByteToVolts(point.dac)) + '\n';
-    return WriteWholeFile(hostPath, csv);
-}
-
-std::string MeasurementCsvPath(const std::string& tablePath) {
-    fs::path path(tablePath);
-    const std::string extension = path.extension().string();
-    path.replace_extension(extension == ".dat" ? ".csv" : ".CSV");
-    return path.string();
-}
-
-bool IsTableCommand(std::string_view word) {
-    return word == "dump" || word == "load" || word == "check" || word == "run";
-}
-
-int RunTableCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    if (args.empty()) return Usage(err);
-    const std::string& command = args[0];
-    if (command == "dump" && args.size() == 2) return Dump(args[1], out, err);
-    if (command == "load" && args.size() == 3) return Load(args[1], args[2], err);
-    if (command == "check" && args.size() == 2) return Check(args[1], out, err);
-    if (command == "run") return Run(args, out, err);
-    return Usage(err);
-}
-
-}  // namespace app
+}  // namespace cli
