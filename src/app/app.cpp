@@ -93,8 +93,6 @@ void CardProgrammerApp::OutOfMemory() { ErrorBox("Premalo spomina za dokoncanje 
 
 void CardProgrammerApp::GetEvent(TEvent& event) {
     TApplication::GetEvent(event);
-    // Only the left button acts; right and middle presses do nothing anywhere.
-    if (event.what == evMouseDown && event.mouse.buttons != mbLeftButton) event.what = evNothing;
     HandleHelpCommand(event, GetHelpCtx());
 }
 

@@ -95,7 +95,8 @@ DecodedMeasurementRow DecodeRow(const tables::MeasurementRow& row) {
 
 std::uint16_t AnalogValue(double volts) {
     const double value = std::trunc(volts * 255 / 12);
-    // A negative voltage would wrap to a large unsigned value, i.e. full scale.
+    // A negative voltage writes 0 V. Taken as an unsigned number it would wrap to a large
+    // value, which the driver writes as full scale: 12 V where the table asked for less.
     if (!(value > 0)) return 0;
     return value >= 65535 ? std::uint16_t{65535} : static_cast<std::uint16_t>(value);
 }

@@ -115,8 +115,8 @@ private:
         case Step::Execute: return ExecuteRow();
         case Step::Call: return CallSubroutine();
         // The one key test that lets time pass, so that not even a pass that executes
-        // nothing can spin.
-        case Step::EndOfPass: return platform::TheHost().KeyPressed() ? Step::End : Step::FirstRow;
+        // nothing can spin. A key seen here stops the run through the end row too.
+        case Step::EndOfPass: return platform::TheHost().KeyPressed() ? FindEndRow() : Step::FirstRow;
         case Step::End: break;
         }
         return Step::End;
@@ -147,6 +147,7 @@ private:
         return Step::Execute;
     }
 
+    // Every stop ends here, so that a stop always leaves the card in the end row's state.
     // The key stays pending. A table without an end row has none to execute: the search
     // gives up at the first read past the last row and the run ends at once.
     Step FindEndRow() {
@@ -182,14 +183,12 @@ private:
     Step CallSubroutine() {
         callName = Comment();
         returnRow = RowCounter;
+        // A key ends the search: the row start then goes to the end row, even when the
+        // search has read past the last row.
         for (;;) {
-            const bool whole = ReadRow();
+            ReadRow();
             if (RowCounter > kSearchLimit) return Step::EndOfPass;
-            if (Comment() == callName) break;
-            if (KeyWaiting()) {
-                if (!whole) return Step::End;  // past the last row: no end row to look for
-                break;
-            }
+            if (Comment() == callName || KeyWaiting()) break;
         }
         row_.SetText(Traits::comment, kSubroutineEntry);
         return Step::RowStart;

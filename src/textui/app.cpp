@@ -248,6 +248,10 @@ bool TView::EventAvail() {
 
 void TProgram::PutEvent(const TEvent& event) { pendingEvent = event; }
 
+// The program gives the right and middle buttons no meaning: only the left one makes
+// mouse events, everywhere (status line, menus, dialogs, windows).
+static std::uint8_t ActingButtons(std::uint8_t buttons) { return buttons & mbLeftButton; }
+
 // Turns the next host event into a framework event; false when nothing is waiting.
 bool TProgram::NextHostEvent(TEvent& event) {
     using Type = platform::InputEvent::Type;
@@ -261,33 +265,38 @@ bool TProgram::NextHostEvent(TEvent& event) {
             event.keyDown.shiftState = input->shiftState;
             return true;
         case Type::MouseDown: {
+            // A press of another button while the left one is held changes nothing either.
+            const std::uint8_t buttons = ActingButtons(input->buttons);
+            if (!buttons || mouseButtons) continue;
             const TPoint where{input->column, input->row};
             const std::uint32_t now = host.NowMs();
             event.what = evMouseDown;
             event.mouse.where = where;
-            event.mouse.buttons = input->buttons;
+            event.mouse.buttons = buttons;
             event.mouse.doubleClick = input->doubleClick ||
-                                      (input->buttons == lastDownButtons && where == lastDownWhere &&
+                                      (buttons == lastDownButtons && where == lastDownWhere &&
                                        now - lastDownMs <= doubleDelay * kTickMs);
             // A third press is a new first click.
             lastDownMs = event.mouse.doubleClick ? 0 : now;
-            lastDownButtons = input->buttons;
+            lastDownButtons = buttons;
             lastDownWhere = where;
-            mouseButtons = input->buttons;
+            mouseButtons = buttons;
             mouseWhere = where;
             autoDueMs = now + repeatDelay * kTickMs;
             return true;
         }
         case Type::MouseUp:
+            // Only the release of the left button ends a click; another button's is no event.
+            if (!mouseButtons || ActingButtons(input->buttons)) continue;
             event.what = evMouseUp;
-            mouseButtons = input->buttons;
+            mouseButtons = 0;
             mouseWhere = {input->column, input->row};
             event.mouse.where = mouseWhere;
             event.mouse.buttons = mouseButtons;
             return true;
         case Type::MouseMove:
             mouseWhere = {input->column, input->row};
-            if (input->buttons) mouseButtons = input->buttons;
+            if (ActingButtons(input->buttons)) mouseButtons = ActingButtons(input->buttons);
             event.what = evMouseMove;
             event.mouse.where = mouseWhere;
             event.mouse.buttons = mouseButtons;

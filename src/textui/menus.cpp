@@ -18,12 +18,17 @@ enum class MenuAction : std::uint8_t { doNothing, doSelect, doReturn };
 
 char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
+// Keys are judged by the command set as it is when they arrive. The items' disabled marks
+// follow it only when the program goes idle, so a key typed ahead of that, right after a
+// dialog closed, would find its item still marked.
+bool Unavailable(const TMenuItem& item) { return !item.subMenu && !TView::CommandEnabled(item.command); }
+
 TMenuItem* FindHotKey(std::vector<TMenuItem>& items, KeyCode keyCode) {
     for (TMenuItem& item : items) {
         if (item.IsSeparator()) continue;
         if (item.subMenu) {
             if (TMenuItem* found = FindHotKey(item.subMenu->items, keyCode)) return found;
-        } else if (!item.disabled && keyCode != 0 && item.keyCode == keyCode) {
+        } else if (!Unavailable(item) && keyCode != 0 && item.keyCode == keyCode) {
             return &item;
         }
     }
@@ -74,7 +79,7 @@ TMenuItem* TMenuView::FindItem(char ch) {
     if (!menu || ch == 0) return nullptr;
     ch = Upper(ch);
     for (TMenuItem& item : menu->items)
-        if (!item.IsSeparator() && !item.disabled && textui::HotKey(item.name) == ch) return &item;
+        if (!item.IsSeparator() && !Unavailable(item) && textui::HotKey(item.name) == ch) return &item;
     return nullptr;
 }
 

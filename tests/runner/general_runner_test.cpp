@@ -214,9 +214,10 @@ OrderCase OrderCases(int index) {
     // The search runs off the end; the next pass starts at the top again, and the key
     // still finds the end row.
     case 3: return {"MissingLabelEndsThePass", NumberedRows({{1, "#NIX"}, {3, "KONEC"}}, 3), 2, {1, 1, 3}};
-    // Here the key is waiting when the search reads past the last row.
-    case 4: return {"SearchPastTheLastRowWithAKeyEndsAtOnce",
-                    NumberedRows({{1, "#EINS"}, {2, "KONEC"}, {3, "#EINS"}, {4, "#NIX"}}, 4), 3, {1, 3, 4}};
+    // Here the key is waiting when the search reads past the last row: the stop still
+    // runs the end row.
+    case 4: return {"SearchPastTheLastRowWithAKeyRunsTheEndRow",
+                    NumberedRows({{1, "#EINS"}, {2, "KONEC"}, {3, "#EINS"}, {4, "#NIX"}}, 4), 3, {1, 3, 4, 2}};
     case 5: return {"HundredFiftyRows", NumberedRows({{150, "KONEC"}}, 150), 149 + 77,
                     Joined({Count(1, 149), Count(1, 77), {150}})};
     default: return {};
@@ -370,6 +371,28 @@ TEST_F(GeneralRunnerTest, RunStatusShowsTheRowItsConditionsAndTheTicksLeft) {
     }
     EXPECT_LE(before, 2u);
     EXPECT_FALSE(runner::CurrentRunStatus().running);
+}
+
+// A call as the last record: the stop comes during its timed phase, and its search for
+// "#B" reads past the end of the file with the key waiting.
+TEST_F(GeneralRunnerTest, AStopDuringACallInTheLastRecordLeavesTheEndRowsState) {
+    GeneralRow end = General({{GeneralField::Komentar, "KONEC"}, {GeneralField::R2, "1"}, {GeneralField::DAiz, "1"}},
+                             {{GeneralField::Vred, 6.0}});
+    GeneralRow last = General({{GeneralField::Komentar, "#B"}, {GeneralField::R3, "1"}, {GeneralField::I4, "1"}},
+                              {{GeneralField::Cas, 1.0}});
+    textui::TDosStream& stream =
+        Table<GeneralRow>({General({{GeneralField::Komentar, "#A"}, {GeneralField::I1, "1"}}, {{GeneralField::Cas, 0.1}}),
+                           end,
+                           General({{GeneralField::Komentar, "#A"}, {GeneralField::I3, "1"}}, {{GeneralField::Cas, 0.1}}),
+                           last});
+    PressKeyWhen([&] { return card.Relays() == 0x04 && host().NowMs() > 500; });
+
+    runner::RunGeneralTable(stream);
+
+    EXPECT_EQ(card.Relays(), 0x02);
+    EXPECT_EQ(card.Outputs(), 0);
+    EXPECT_EQ(card.DacByte(), card::CalibratedDac(127));
+    EXPECT_EQ(OutputWords().back().rowCounter, 2);
 }
 
 TEST_F(GeneralRunnerTest, ClosingTheWindowEndsTheRunAndStaysPendingForTheShell) {

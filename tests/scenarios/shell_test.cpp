@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 
 #include "scenarios/scenario.h"
 
@@ -43,10 +44,33 @@ TEST_F(Shell, AltSOpensSemaforNeverStartProgram) {
     EXPECT_FALSE(Shows(menu, "Start programske tabele"));
 }
 
+// Each case ends with a screen that the same click with the left button would change.
 TEST_F(Shell, RightAndMiddleClicksDoNothing) {
-    auto result = Run("Enter\nclick 3 0 right\nclick 3 0 middle\nscreen clicked.txt\n");
-    EXPECT_EQ(result.exitCode, 0) << result.errors;
-    EXPECT_FALSE(Shows(ScreenLines("clicked.txt"), "Programska tabela"));
+    const std::string openGeneral = "F1\n\"G.DAT\"\nEnter\n";
+    const struct {
+        const char* name;
+        std::string before, click;
+        const char* stillShown;  // what a left click would take away, or "" for nothing to see
+        const char* notShown;    // what a left click would bring, or ""
+    } cases[] = {
+        {"menu bar", "", "click 3 0", "", "Programska tabela"},
+        {"status line F8", "", "click 12 24", "", "PRED ZAGONOM"},
+        {"status line Alt-F3", openGeneral, "click 40 24", "G.DAT", ""},
+        {"item of an open menu", "Alt-S\n", "click 20 2", "Priključitev žarnic", "SEKVENCNA"},
+        {"button of a dialog", "F10\n", "click 40 15", "SHEMA", ""},
+        {"drag to a menu item", "", "drag 12 0 20 2", "", "SEKVENCNA"},
+    };
+    for (const auto& c : cases) {
+        for (const char* button : {"right", "middle"}) {
+            const std::string name = std::string(c.name) + ", " + button;
+            std::filesystem::remove_all(DriveC() / "DRONVIK");
+            auto result = Run("Enter\n" + c.before + c.click + " " + button + "\nscreen clicked.txt\n");
+            EXPECT_EQ(result.exitCode, 0) << name << result.errors;
+            const auto screen = ScreenLines("clicked.txt");
+            if (*c.stillShown) EXPECT_TRUE(Shows(screen, c.stillShown)) << name;
+            if (*c.notShown) EXPECT_FALSE(Shows(screen, c.notShown)) << name;
+        }
+    }
 }
 
 TEST_F(Shell, F10ShowsTheWiringOfTheLampsWithOrWithoutATable) {
@@ -95,6 +119,36 @@ TEST_F(Shell, ATerminationSignalEndsTheProgramAsTheQuitCommandDoes) {
     std::ofstream(ScriptFile()) << "Enter\nwait 60000\n";
     auto result = RunProgram("--headless --realtime --script '" + ScriptFile().string() + "' & sleep 2; kill -TERM $!; wait $!");
     EXPECT_EQ(result.exitCode, 0) << result.errors;
+}
+
+// The same items with time for the program to go idle after each one.
+std::string Slowly(const std::string& items) {
+    std::istringstream lines(items);
+    std::string slow;
+    for (std::string line; std::getline(lines, line);) slow += line + "\nwait 100\n";
+    return slow;
+}
+
+// Keys typed ahead mean what they mean typed one by one: the end screen is the same.
+TEST_F(Shell, KeysTypedAheadActAsTheSameKeysTypedSlowly) {
+    const std::string openGeneral = "Enter\nF1\n\"G.DAT\"\nEnter\n";
+    const struct {
+        const char* name;
+        std::string items;
+    } cases[] = {
+        {"Esc closes the wiring, Alt-F1 pages on", openGeneral + "F2\n\"T.DAT\"\nEnter\nEsc\nAlt-F1\n"},
+        {"Enter confirms the wiring, Alt-F1 pages on", openGeneral + "F2\n\"T.DAT\"\nEnter\nEnter\nAlt-F1\n"},
+        {"typing goes into the new table", openGeneral + "\"1.5\"\nDown\n\"2\"\n"},
+        {"F10 over two tables", openGeneral + "F2\n\"T.DAT\"\nEnter\nEsc\nF10\nEsc\nAlt-F1\nAlt-F1\n"},
+        {"the menu after the wiring", openGeneral + "F2\n\"T.DAT\"\nEnter\nEsc\nAlt-O\n"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(DriveC() / "DRONVIK");
+        ASSERT_EQ(Run(c.items + "screen fast.txt\n").exitCode, 0) << c.name;
+        std::filesystem::remove_all(DriveC() / "DRONVIK");
+        ASSERT_EQ(Run(Slowly(c.items) + "screen slow.txt\n").exitCode, 0) << c.name;
+        EXPECT_EQ(ScreenLines("fast.txt"), ScreenLines("slow.txt")) << c.name;
+    }
 }
 
 }  // namespace
