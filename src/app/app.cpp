@@ -43,6 +43,8 @@ CardProgrammerApp::CardProgrammerApp() {
     }
     // A monochrome card shows the text screen in the monochrome palette.
     appPalette = platform::InstalledAdapter() == platform::DisplayAdapter::HerculesMono ? apMonochrome : apColor;
+    // Right and middle clicks do nothing anywhere, not even on the status line or in a menu.
+    actingMouseButtons = mbLeftButton;
     InitViews();
     MessageBox("\x03" "DRONVIK\r"
                "\x03" "Programiranje vmesniške kartice\r"

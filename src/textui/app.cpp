@@ -174,6 +174,7 @@ TDeskTop* TProgram::deskTop = nullptr;
 TStatusLine* TProgram::statusLine = nullptr;
 TMenuBar* TProgram::menuBar = nullptr;
 int TProgram::appPalette = apColor;
+std::uint8_t TProgram::actingMouseButtons = mbLeftButton | mbRightButton | mbMiddleButton;
 
 TProgram::TProgram() : TGroup(TRect(0, 0, platform::TextScreen::kColumns, platform::TextScreen::kRows)) {
     application = this;
@@ -248,9 +249,9 @@ bool TView::EventAvail() {
 
 void TProgram::PutEvent(const TEvent& event) { pendingEvent = event; }
 
-// The program gives the right and middle buttons no meaning: only the left one makes
-// mouse events, everywhere (status line, menus, dialogs, windows).
-static std::uint8_t ActingButtons(std::uint8_t buttons) { return buttons & mbLeftButton; }
+static std::uint8_t ActingButtons(std::uint8_t buttons) {
+    return static_cast<std::uint8_t>(buttons & TProgram::actingMouseButtons);
+}
 
 // Turns the next host event into a framework event; false when nothing is waiting.
 bool TProgram::NextHostEvent(TEvent& event) {
@@ -265,7 +266,7 @@ bool TProgram::NextHostEvent(TEvent& event) {
             event.keyDown.shiftState = input->shiftState;
             return true;
         case Type::MouseDown: {
-            // A press of another button while the left one is held changes nothing either.
+            // A second button pressed while one is held starts no new click.
             const std::uint8_t buttons = ActingButtons(input->buttons);
             if (!buttons || mouseButtons) continue;
             const TPoint where{input->column, input->row};
@@ -286,7 +287,7 @@ bool TProgram::NextHostEvent(TEvent& event) {
             return true;
         }
         case Type::MouseUp:
-            // Only the release of the left button ends a click; another button's is no event.
+            // Only the release of the button that made the click ends it.
             if (!mouseButtons || ActingButtons(input->buttons)) continue;
             event.what = evMouseUp;
             mouseButtons = 0;

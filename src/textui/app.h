@@ -80,6 +80,9 @@ public:
     static TStatusLine* statusLine;
     static TMenuBar* menuBar;
     static int appPalette;
+    // The mouse buttons that make mouse events (all three unless the program says less);
+    // presses, releases and drags of the others are dropped before any view sees them.
+    static std::uint8_t actingMouseButtons;
 
 private:
     bool ValidViewCheck(TView* view);
