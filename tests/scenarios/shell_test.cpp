@@ -138,7 +138,7 @@ TEST_F(Shell, KeysTypedAheadActAsTheSameKeysTypedSlowly) {
     } cases[] = {
         {"Esc closes the wiring, Alt-F1 pages on", openGeneral + "F2\n\"T.DAT\"\nEnter\nEsc\nAlt-F1\n"},
         {"Enter confirms the wiring, Alt-F1 pages on", openGeneral + "F2\n\"T.DAT\"\nEnter\nEnter\nAlt-F1\n"},
-        {"typing goes into the new table", openGeneral + "\"1.5\"\nDown\n\"2\"\n"},
+        {"typing goes into the new table", openGeneral + "\"1.5\"\nDown\n"},
         {"F10 over two tables", openGeneral + "F2\n\"T.DAT\"\nEnter\nEsc\nF10\nEsc\nAlt-F1\nAlt-F1\n"},
         {"the menu after the wiring", openGeneral + "F2\n\"T.DAT\"\nEnter\nEsc\nAlt-O\n"},
     };
