@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +26,17 @@ int DosErrorOf(int err) {
     case ENOSPC: return 0x27;
     default: return 0x1F;  // general failure
     }
+}
+
+enum class LockOutcome : std::uint8_t { Taken, HeldElsewhere, Unsupported };
+
+// Without waiting: a program that finds the table in use says so at once.
+LockOutcome TryExclusiveLock(int fd) {
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        return errno == EWOULDBLOCK ? LockOutcome::HeldElsewhere : LockOutcome::Unsupported;
+    }
+    return LockOutcome::Taken;
 }
 
 }  // namespace
@@ -132,6 +144,45 @@ bool DosFile::Truncate(std::int64_t size) {
         return false;
     }
     return true;
+}
+
+bool DosFile::Lock() {
+    if (TryExclusiveLock(fd_) == LockOutcome::HeldElsewhere) {
+        error_ = kDosSharingViolation;
+        return false;
+    }
+    return true;
+}
+
+bool DosFile::Is(std::string_view dosPath) const {
+    const auto host = dos::HostPath(dosPath);
+    struct stat open {}, named {};
+    return fd_ >= 0 && host && ::fstat(fd_, &open) == 0 && ::stat(host->c_str(), &named) == 0 &&
+           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+FileLock FileLock::Try(const std::filesystem::path& hostPath) {
+    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {-1, errno == ENOENT ? State::NoFile : State::Failed};
+    if (TryExclusiveLock(fd) != LockOutcome::HeldElsewhere) return {fd, State::Held};
+    ::close(fd);
+    return {-1, State::HeldElsewhere};
+}
+
+FileLock::FileLock(FileLock&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), state_(std::exchange(other.state_, State::NoFile)) {}
+
+FileLock& FileLock::operator=(FileLock&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+        state_ = std::exchange(other.state_, State::NoFile);
+    }
+    return *this;
+}
+
+FileLock::~FileLock() {
+    if (fd_ >= 0) ::close(fd_);
 }
 
 }  // namespace platform

@@ -1,10 +1,16 @@
 #pragma once
 // A file of drive C:, opened by its DOS path; the stream classes of the framework sit on it.
+// Exclusive use is an advisory lock (flock) on the open file. It belongs to that one open,
+// so two opens of a file conflict even inside one process, and it ends when the open does.
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string_view>
 
 namespace platform {
+
+// DOS error 0x20: another open holds the file exclusively.
+inline constexpr int kDosSharingViolation = 0x20;
 
 class DosFile {
 public:
@@ -34,11 +40,45 @@ public:
     std::int64_t Position() const;
     std::int64_t Size() const;
     bool Truncate(std::int64_t size);
+    // Takes the file's exclusive lock until Close; false (kDosSharingViolation) while another
+    // open holds it. A file system without locks counts as taken: refusing would lock users out.
+    bool Lock();
+    // Whether the open file is the one at `dosPath` (the same file under any name).
+    bool Is(std::string_view dosPath) const;
     int LastError() const { return error_; }
 
 private:
     int fd_ = -1;
     mutable int error_ = 0;
+};
+
+// The exclusive lock of a host file, for a program beside the workbench that must not
+// change a table the workbench has open. Held from a successful Try until it is dropped.
+class FileLock {
+public:
+    enum class State : std::uint8_t {
+        Held,           // this lock holds the file
+        HeldElsewhere,  // another open holds it: the file is in use
+        NoFile,         // nothing to lock
+        Failed,         // the file is there but could not be opened
+    };
+
+    // Opens the file read-only and tries its exclusive lock without waiting; as with
+    // DosFile::Lock a file system without locks counts as held.
+    static FileLock Try(const std::filesystem::path& hostPath);
+
+    FileLock(FileLock&& other) noexcept;
+    FileLock& operator=(FileLock&& other) noexcept;
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    ~FileLock();
+
+    State state() const { return state_; }
+
+private:
+    FileLock(int fd, State state) : fd_(fd), state_(state) {}
+    int fd_ = -1;
+    State state_ = State::NoFile;
 };
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include "textui/stream.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -72,7 +73,36 @@ void TDosStream::Read(void* buffer, std::size_t count) {
 
 void TDosStream::Write(const void* buffer, std::size_t count) {
     if (status != stOk) return;
-    if (const int error = WriteFile(buffer, count); error != 0) Error(stWriteError, error);
+    const std::optional<CoveredBytes> before = Cover(count);
+    if (const int error = WriteFile(buffer, count); error != 0) {
+        Error(stWriteError, error);
+        if (before) PutBack(*before);
+    }
+}
+
+std::optional<TDosStream::CoveredBytes> TDosStream::Cover(std::size_t count) {
+    CoveredBytes covered{file_.Position(), file_.Size(), {}};
+    if (covered.position < 0 || covered.size < 0) return std::nullopt;
+    covered.bytes.resize(static_cast<std::size_t>(std::clamp<std::int64_t>(
+        covered.size - covered.position, 0, static_cast<std::int64_t>(count))));
+    const long got = file_.Read(covered.bytes.data(), covered.bytes.size());
+    if (!file_.Seek(covered.position) || got != static_cast<long>(covered.bytes.size())) return std::nullopt;
+    return covered;
+}
+
+void TDosStream::PutBack(const CoveredBytes& covered) {
+    // Undone as far as the file lets; the stream's error reports the write either way.
+    file_.Seek(covered.position);
+    file_.Write(covered.bytes.data(), covered.bytes.size());
+    if (file_.Size() > covered.size) file_.Truncate(covered.size);
+    file_.Seek(covered.position);
+}
+
+bool TDosStream::Lock() {
+    if (status != stOk) return false;
+    if (file_.Lock()) return true;
+    Error(stError, file_.LastError());
+    return false;
 }
 
 void TDosStream::Seek(std::int32_t position) {

@@ -1,9 +1,10 @@
 #pragma once
 // Streams: byte-wide reads and writes with a status instead of exceptions. After an error
 // a stream does nothing (reads give zero bytes) until Reset; a read or write is whole, or
-// the status says it failed.
+// the status says it failed. A failed write to a file leaves the file as it was.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -46,11 +47,18 @@ public:
     TDosStream();
     TDosStream(std::string_view fileName, std::uint16_t mode);
     ~TDosStream() override = default;
+    TDosStream(TDosStream&&) noexcept = default;
+    TDosStream& operator=(TDosStream&&) noexcept = default;
 
     // Closes any file of the stream, clears the status and opens `fileName`.
     void Init(std::string_view fileName, std::uint16_t mode);
     // Closes the file; the stream is then not open (stInitError).
     void Done();
+    // Takes the file's exclusive lock, held until the file closes. While another open holds
+    // it: false, and the stream is in error (stError, DOS error 0x20 sharing violation).
+    bool Lock();
+    // Whether the stream has the file `fileName` open, under whatever name it was opened.
+    bool IsOn(std::string_view fileName) const { return file_.Is(fileName); }
 
     void Read(void* buffer, std::size_t count) override;
     void Write(const void* buffer, std::size_t count) override;
@@ -65,6 +73,15 @@ protected:
     virtual int WriteFile(const void* buffer, std::size_t count);
 
 private:
+    // What a write is about to cover, kept so that a failed write can be taken back.
+    struct CoveredBytes {
+        std::int64_t position = 0;
+        std::int64_t size = 0;  // of the file
+        std::string bytes;      // the file's bytes under the write, up to its end
+    };
+    std::optional<CoveredBytes> Cover(std::size_t count);
+    void PutBack(const CoveredBytes& covered);
+
     platform::DosFile file_;
 };
 
@@ -88,7 +105,8 @@ private:
 };
 
 // Which file access of a stream fails: reads and writes counted together from 1.
-// A failing write stores its first half, as a disk that fills up mid-record does.
+// A failing write stores its first half, as a disk that fills up mid-record does; the
+// stream then puts the file back.
 struct FaultPlan {
     int failingCall = 0;  // 0: none
     bool failLaterCalls = false;

@@ -333,12 +333,12 @@ TEST_F(TableViewTest, FailedWriteIsRetriedOrGivenUp) {
     struct Case {
         const char* name;
         KeyCode answer;
-        std::size_t bodyAfterFailure;  // what the failing disk kept
+        std::size_t bodyAfterFailure;  // the half record the disk took is taken back
         std::uint32_t rowsAfterFailure;
     };
     const Case cases[] = {
         {"retried", kbEnter, 135, 1},
-        {"given up", kbEsc, 67, 0},  // half a record: not a row
+        {"given up", kbEsc, 0, 0},
     };
     GeneralRow row;
     row.SetValue(GeneralField::Cas, 1);
@@ -369,7 +369,7 @@ TEST_F(TableViewTest, FailedWriteIsRetriedOrGivenUp) {
         EXPECT_EQ(TableBody("G.DAT", tkGeneral).size(), c.bodyAfterFailure);
         EXPECT_EQ(View(window).RowCount(), c.rowsAfterFailure);
 
-        // With the disk working again the next row goes in whole, once, over any half.
+        // With the disk working again the next row goes in whole, once.
         Run({kbCtrlPgUp, kbCtrlPgDn});
         Type("1");
         Run({kbUp, kbAltF3});
@@ -377,6 +377,25 @@ TEST_F(TableViewTest, FailedWriteIsRetriedOrGivenUp) {
         for (std::uint32_t k = 0; k <= c.rowsAfterFailure; ++k) expected += Bytes(row);
         EXPECT_EQ(TableBody("G.DAT", tkGeneral), expected);
     }
+}
+
+TEST_F(TableViewTest, AFailedWriteOverARowGivenUpLeavesTheOldRecordWhole) {
+    GeneralRow old;
+    old.SetValue(GeneralField::Cas, 2);
+    const std::string path = WriteTable("G.DAT", tkGeneral, Bytes(old));
+    // Row 0 is read as the view is built and again as it gains the focus; then written.
+    textui::TFaultyDosStream stream(path, textui::stOpen, {.failingCall = 3});
+    OpenWindow(tkGeneral, stream);
+    ErrorLineAnswers::host = &host();
+    ErrorLineAnswers::answers = {kbEsc};
+    ErrorLineAnswers::shown.clear();
+    host().SetTickHandler(ErrorLineAnswers::OnTick);
+    Type("1");
+    Run();
+    Press(kbDown);  // the write of row 0 fails half way and is given up
+    host().SetTickHandler(nullptr);
+    EXPECT_EQ(ErrorLineAnswers::shown.size(), 1u);
+    EXPECT_EQ(TableBody("G.DAT", tkGeneral), Bytes(old));
 }
 
 TEST_F(TableViewTest, FailedReadIsRetriedOrGivenUp) {

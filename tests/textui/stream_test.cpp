@@ -187,15 +187,49 @@ TEST_F(StreamTest, FailingEachCallInTurnLosesNothingAndWritesNothingTwice) {
     }
 }
 
-TEST_F(StreamTest, FailedWriteIsReportedAndLeavesAtMostHalfARecordBehind) {
-    TFaultyDosStream stream("C:\\F.DAT", stCreate, FaultPlan{2, true});
-    stream.Write("AAAA", 4);
-    stream.Write("BBBB", 4);
-    EXPECT_EQ(stream.status, stWriteError);
-    EXPECT_EQ(stream.errorInfo, 0x1D);
-    stream.Write("CCCC", 4);  // ignored while in error: no record after a broken one
-    EXPECT_EQ(stream.CallsMade(), 2);
-    EXPECT_EQ(ReadHostFile("F.DAT"), "AAAABB");
+// A disk that fills up mid-record: the stream takes the half record back, whether it was
+// appended or written over an old one, and stays in error until Reset.
+TEST_F(StreamTest, AFailedWriteLeavesTheFileAsItWas) {
+    struct Case {
+        const char* name;
+        std::int32_t position;
+    } cases[] = {{"append", 8}, {"in place", 4}, {"over the end", 6}, {"past the end", 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PutHostFile("F.DAT", "AAAABBBB");
+        TFaultyDosStream stream("C:\\F.DAT", stOpen, FaultPlan{1, true});
+        stream.Seek(c.position);
+        stream.Write("CCCC", 4);
+        EXPECT_EQ(stream.status, stWriteError);
+        EXPECT_EQ(stream.errorInfo, 0x1D);
+        stream.Write("DDDD", 4);  // ignored while in error: no record after a broken one
+        EXPECT_EQ(stream.CallsMade(), 1);
+        EXPECT_EQ(ReadHostFile("F.DAT"), "AAAABBBB");
+        stream.Reset();
+        EXPECT_EQ(stream.GetPos(), c.position);  // a retry writes in the same place
+    }
+}
+
+// The lock belongs to one open: a second open of the file, here in the same process as a
+// second program would be, cannot take it until the first closes.
+TEST_F(StreamTest, ALockedFileCannotBeLockedByAnotherOpenUntilItCloses) {
+    PutHostFile("L.DAT", "ABCD");
+    TDosStream first("C:\\L.DAT", stOpen);
+    ASSERT_TRUE(first.Lock());
+    TDosStream second("C:\\l.dat", stOpen);
+    ASSERT_EQ(second.status, stOk);  // opening alone does not ask for the lock
+    EXPECT_FALSE(second.Lock());
+    EXPECT_EQ(second.status, stError);
+    EXPECT_EQ(second.errorInfo, 0x20);
+    EXPECT_TRUE(first.Lock());  // the holder may ask again
+
+    EXPECT_TRUE(second.IsOn("C:\\L.DAT"));
+    EXPECT_FALSE(second.IsOn("C:\\OTHER.DAT"));
+    first.Done();
+    second.Reset();
+    EXPECT_TRUE(second.Lock());
+    TDosStream moved = std::move(second);  // the lock goes with the file
+    EXPECT_FALSE(TDosStream("C:\\L.DAT", stOpen).Lock());
 }
 
 }  // namespace

@@ -1,0 +1,39 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "platform/file.h"
+#include "support/headless_fixture.h"
+
+namespace {
+namespace fs = std::filesystem;
+using platform::FileLock;
+
+class FileLocks : public testing_support::HeadlessTest {
+protected:
+    void SetUp() override { std::ofstream(driveC() / "T.DAT") << "table"; }
+    fs::path Host() const { return driveC() / "T.DAT"; }
+};
+
+// The workbench locks an open table through DosFile; a program beside it asks FileLock.
+TEST_F(FileLocks, OneOpenHoldsTheLockUntilItCloses) {
+    EXPECT_EQ(FileLock::Try(driveC() / "MISSING.DAT").state(), FileLock::State::NoFile);
+
+    platform::DosFile table;
+    ASSERT_TRUE(table.Open("C:\\T.DAT", platform::DosFile::Mode::ReadWrite));
+    ASSERT_TRUE(table.Lock());
+    EXPECT_EQ(FileLock::Try(Host()).state(), FileLock::State::HeldElsewhere);
+    table.Close();
+
+    FileLock held = FileLock::Try(Host());
+    EXPECT_EQ(held.state(), FileLock::State::Held);
+    EXPECT_EQ(FileLock::Try(Host()).state(), FileLock::State::HeldElsewhere);
+    ASSERT_TRUE(table.Open("C:\\T.DAT", platform::DosFile::Mode::ReadWrite));
+    EXPECT_FALSE(table.Lock());
+    EXPECT_EQ(table.LastError(), platform::kDosSharingViolation);
+
+    held = FileLock::Try(driveC() / "MISSING.DAT");  // the lock held before is let go
+    EXPECT_TRUE(table.Lock());
+}
+
+}  // namespace
