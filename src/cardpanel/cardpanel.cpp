@@ -8,6 +8,7 @@
 #include "cardpanel/layout.h"
 #include "cardpanel/painter.h"
 #include "cardsim/sources.h"
+#include "cardpanel/view.h"
 #include "platform/cp852.h"
 #include "platform/host.h"
 #include "runner/runstatus.h"
@@ -73,8 +74,8 @@ void DrawInputs(Painter& paint, std::uint8_t inputs) {
     }
 }
 
-void DrawAnalogInput(Painter& paint, const cardsim::SimulatedCard& card) {
-    const double volts = std::clamp(card.AnalogVolts(), 0.0, cardsim::kMaxVolts);
+void DrawAnalogInput(Painter& paint, const PanelView& view) {
+    const double volts = view.adcCentivolts / 100.0;
     Heading(paint, 8, kContentRight - 64, kAnalogTop, "A/D"_cp);  // the volts follow on the right
     paint.TextRight(kContentRight, kAnalogTop, Printed("%5.2f V", volts), kWhite);
 
@@ -88,19 +89,17 @@ void DrawAnalogInput(Painter& paint, const cardsim::SimulatedCard& card) {
     paint.TextCentred(track.Centre().x, track.Bottom() + 3, "6", kLightGrey);
     paint.TextRight(track.Right() + 4, track.Bottom() + 3, "12", kLightGrey);
 
-    const cardsim::AnalogWiring& wiring = card.Wiring();
     const Rect selector = SourceSelector();
     paint.Outline(selector, kLightGrey);
-    paint.TextCentred(selector.Centre().x, selector.top + 3, std::string("VIR: ") + std::string(SourceName(wiring.source)),
+    paint.TextCentred(selector.Centre().x, selector.top + 3, std::string("VIR: ") + std::string(SourceName(view.source)),
                       kWhite);
-    if (!HasTime(wiring)) return;
+    if (!view.timeDeciseconds) return;
     for (const auto& [button, sign] : {std::pair{MinusButton(), "-"}, std::pair{PlusButton(), "+"}}) {
         paint.Outline(button, kLightGrey);
         paint.TextCentred(button.Centre().x, button.top + 3, sign, kWhite);
     }
-    const std::string time = wiring.source == Source::Lag
-                                 ? std::string("KONSTANTA") + Printed(" %.1f s", wiring.lagSeconds)
-                                 : std::string("PERIODA") + Printed(" %.1f s", wiring.periodSeconds);
+    const std::string time = std::string(view.source == Source::Lag ? "KONSTANTA" : "PERIODA") +
+                             Printed(" %.1f s", *view.timeDeciseconds / 10.0);
     paint.TextCentred(TimeRow().Centre().x, TimeRow().top + 3, time, kLightCyan);
 }
 
@@ -122,10 +121,10 @@ void DrawRelays(Painter& paint, std::uint8_t relays) {
     }
 }
 
-void DrawMotors(Painter& paint, const cardsim::SimulatedCard& card) {
+void DrawMotors(Painter& paint, const std::array<std::uint8_t, 3>& motorCoils) {
     Heading(paint, 8, kContentRight, kMotorsTop, "MOTORJI"_cp);
     for (int motor = 1; motor <= 3; ++motor) {
-        const std::uint8_t coils = card.MotorCoils(motor);
+        const std::uint8_t coils = motorCoils[static_cast<std::size_t>(motor - 1)];
         const Rect first = MotorCoil(motor, 0);
         paint.Text(first.left - 20, first.top, "M" + Number(motor), kLightGrey);
         for (int coil = 0; coil < 4; ++coil) {
@@ -156,21 +155,20 @@ void DrawTrafficLights(Painter& paint, std::uint16_t outputs) {
     }
 }
 
-void DrawDac(Painter& paint, const cardsim::SimulatedCard& card) {
+void DrawDac(Painter& paint, const PanelView& view) {
     Heading(paint, kDacLeft, kContentRight, kLightsTop, "D/A"_cp);
-    const double volts = card.DacVolts();
+    const double volts = view.dacCentivolts / 100.0;
     paint.Text(kDacLeft, kLightsTop + 14, Printed("%5.2f V", volts), kWhite);
     const Rect bar = DacBar();
     paint.Fill(bar, kBlack);
     paint.Fill({bar.left, bar.top, static_cast<int>(volts / cardsim::kMaxVolts * bar.width + 0.5), bar.height},
                kLightMagenta);
     paint.Outline(bar, kLightGrey);
-    paint.Text(kDacLeft, bar.Bottom() + 6, "BAJT " + Number(card.DacByte()), kLightGrey);
+    paint.Text(kDacLeft, bar.Bottom() + 6, "BAJT " + Number(view.dacByte), kLightGrey);
 }
 
 // Each input of the row's test: its required level, green when the switch has it now.
-void DrawInputCondition(Painter& paint, int top, const runner::RunStatus::InputCondition& condition,
-                        std::uint8_t inputs) {
+void DrawInputCondition(Painter& paint, int top, const PanelView::InputTest& condition, std::uint8_t inputs) {
     paint.Text(8, top, "VHODI"_cp, kLightGrey);
     for (int input = 1; input <= 8; ++input) {
         const unsigned bit = 1u << (input - 1);
@@ -184,33 +182,34 @@ void DrawInputCondition(Painter& paint, int top, const runner::RunStatus::InputC
     }
 }
 
-void DrawRunStatus(Painter& paint, const runner::RunStatus& status, const cardsim::SimulatedCard& card) {
+void DrawRunStatus(Painter& paint, const PanelView& view) {
     Heading(paint, 8, kContentRight, kRunTop, "IZVAJANJE"_cp);
-    if (!status.running) {
+    if (!view.running) {
         paint.Text(8, RunLine(0), "TABELA NE TEČE"_cp, kLightGrey);
         return;
     }
-    paint.Text(8, RunLine(0), "VRSTICA " + Number(status.row), kWhite);
-    paint.Text(8, RunLine(1), std::string_view(status.comment).substr(0, kMaxLineChars), kLightCyan);
-    if (status.inputs) {
+    paint.Text(8, RunLine(0), "VRSTICA " + Number(view.row), kWhite);
+    paint.Text(8, RunLine(1), std::string_view(view.comment).substr(0, kMaxLineChars), kLightCyan);
+    if (view.inputTest) {
         paint.Text(kConditionLeft, RunLine(2), "1 2 3 4 5 6 7 8", kDarkGrey);
-        DrawInputCondition(paint, RunLine(3), *status.inputs, card.Inputs());
+        DrawInputCondition(paint, RunLine(3), *view.inputTest, view.inputs);
     } else {
         paint.Text(8, RunLine(3), "VHODI BREZ POGOJA"_cp, kLightGrey);
     }
-    if (const auto& window = status.analogWindow) {
-        const bool inside = window->reading >= window->low && window->reading <= window->high;
-        paint.Text(8, RunLine(4), "A/D OKNO" + Printed(" %.2f", window->low) + Printed(" - %.2f V", window->high),
+    if (const auto& window = view.analogTest) {
+        const bool inside = window->readingCentivolts >= window->lowCentivolts &&
+                            window->readingCentivolts <= window->highCentivolts;
+        paint.Text(8, RunLine(4),
+                   "A/D OKNO" + Printed(" %.2f", window->lowCentivolts / 100.0) +
+                       Printed(" - %.2f V", window->highCentivolts / 100.0),
                    kLightGrey);
-        paint.Text(8, RunLine(5), "BRANJE" + Printed(" %.2f V", window->reading), inside ? kLightGreen : kLightRed);
+        paint.Text(8, RunLine(5), "BRANJE" + Printed(" %.2f V", window->readingCentivolts / 100.0),
+                   inside ? kLightGreen : kLightRed);
     } else {
         paint.Text(8, RunLine(4), "A/D BREZ POGOJA"_cp, kLightGrey);
     }
-    if (status.ticksLeft) {
-        const double seconds = static_cast<double>(*status.ticksLeft) * platform::kTickNumerator /
-                               platform::kTickDenominator / 1e6;
-        paint.Text(8, RunLine(6), std::string("ČAS: ŠE"_cp) + Printed(" %.1f s", seconds), kYellow);
-    }
+    if (view.decisecondsLeft)
+        paint.Text(8, RunLine(6), std::string("ČAS: ŠE"_cp) + Printed(" %.1f s", *view.decisecondsLeft / 10.0), kYellow);
 }
 
 // The volts at column `x` of the slider's track, on or beyond it.
@@ -223,19 +222,23 @@ double SliderVolts(int x) {
 
 int CardPanel::Width() const { return kPanelWidth; }
 
+bool CardPanel::Changed() const { return !drawn_ || !(*drawn_ == CapturePanelView(card_, runner::CurrentRunStatus())); }
+
 void CardPanel::Draw(platform::FrameBuffer& frame) {
+    const PanelView view = CapturePanelView(card_, runner::CurrentRunStatus());
     frame.Fill(kBlack);
     Painter paint(frame);
     paint.Fill({0, 0, kPanelWidth, 13}, kBlue);
     paint.TextCentred(kPanelWidth / 2, 3, "SIMULIRANA KARTICA"_cp, kWhite);
-    DrawInputs(paint, card_.Inputs());
-    DrawAnalogInput(paint, card_);
-    DrawOutputs(paint, card_.Outputs());
-    DrawRelays(paint, card_.Relays());
-    DrawMotors(paint, card_);
-    DrawTrafficLights(paint, card_.Outputs());
-    DrawDac(paint, card_);
-    DrawRunStatus(paint, runner::CurrentRunStatus(), card_);
+    DrawInputs(paint, view.inputs);
+    DrawAnalogInput(paint, view);
+    DrawOutputs(paint, view.outputs);
+    DrawRelays(paint, view.relays);
+    DrawMotors(paint, view.motorCoils);
+    DrawTrafficLights(paint, view.outputs);
+    DrawDac(paint, view);
+    DrawRunStatus(paint, view);
+    drawn_ = view;
 }
 
 void CardPanel::MouseDown(int x, int y, std::uint8_t buttons) {

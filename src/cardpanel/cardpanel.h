@@ -4,7 +4,9 @@
 // card's ports show them, and while a table runs the row it is at and what holds it there.
 // Mouse actions change only the card's outside world, never a run.
 #include <cstdint>
+#include <optional>
 
+#include "cardpanel/view.h"
 #include "cardsim/simulatedcard.h"
 #include "platform/sidepanel.h"
 
@@ -15,6 +17,7 @@ public:
     explicit CardPanel(cardsim::SimulatedCard& card) : card_(card) {}
 
     int Width() const override;
+    bool Changed() const override;
     void Draw(platform::FrameBuffer& frame) override;
     // Left button: a switch toggles, the slider sets the volts by hand, the selector picks
     // the next source, - and + step the time.
@@ -28,6 +31,7 @@ public:
 private:
     cardsim::SimulatedCard& card_;
     bool draggingSlider_ = false;
+    std::optional<PanelView> drawn_;
 };
 
 }  // namespace cardpanel

@@ -15,6 +15,8 @@ public:
     virtual ~SidePanel() = default;
     // Width in pixels at the emulated screen's scale.
     virtual int Width() const = 0;
+    // Whether the panel would look different from its last Draw; the host draws it only then.
+    virtual bool Changed() const { return true; }
     // Draws the panel as it is now into `frame` (Width() x kHeight).
     virtual void Draw(FrameBuffer& frame) = 0;
     // Mouse actions at panel pixels.

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
+#include "cardpanel/controls.h"
 #include "cardpanel/painter.h"
 #include "panel_fixture.h"
 #include "platform/cp852.h"
@@ -169,6 +171,44 @@ TEST_F(RunStatusTest, ShowsTheAnalogWindowAndTheTimeLeft) {
     Drawn();
     EXPECT_EQ(TextAt(8, RunLine(4), 15), "A/D BREZ POGOJA"_cp);
     EXPECT_EQ(TextAt(8, RunLine(6), 13), std::string(13, ' '));
+}
+
+// The host draws the panel only when it would look different: every change a student
+// can see makes it due, and nothing else does.
+TEST_F(RunStatusTest, IsDueForDrawingExactlyWhenWhatItShowsChanges) {
+    SetModes();
+    runner::BeginRunStatus();
+    runner::SetStatusRow(1, "PRVA"_cp);
+    runner::SetStatusTicksLeft(90);  // 4.9 s shown
+    card.SetAnalogVolts(5.0);
+    EXPECT_TRUE(panel.Changed()) << "never drawn";
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool shows;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, false},
+        {"an input switch", [&] { card.SetInputs(0x04); }, true},
+        {"an output latch", [&] { card.Out(0x240, 0x01); }, true},
+        {"a relay", [&] { card.Out(0x242, 0x1B); }, true},
+        {"the A/D by a hundredth", [&] { card.SetAnalogVolts(5.01); }, true},
+        {"the A/D by less than is shown", [&] { card.SetAnalogVolts(5.0104); }, false},
+        {"the A/D source", [&] { NextSource(card); }, true},
+        {"the D/A", [&] { card.Out(0x251, 0x80); }, true},
+        {"a tick that keeps the shown tenth", [] { runner::SetStatusTicksLeft(89); }, false},
+        {"a tick that changes it", [] { runner::SetStatusTicksLeft(88); }, true},
+        {"the row", [] { runner::SetStatusRow(2, "DRUGA"_cp); }, true},
+        {"the row's input test", [] { runner::SetStatusInputCondition(0x01, 0x01); }, true},
+        {"the same test again", [] { runner::SetStatusInputCondition(0x01, 0x01); }, false},
+        {"the end of the run", [] { runner::EndRunStatus(); }, true},
+    };
+    for (const Case& c : cases) {
+        Drawn();
+        ASSERT_FALSE(panel.Changed()) << "after drawing, before " << c.what;
+        c.change();
+        EXPECT_EQ(panel.Changed(), c.shows) << c.what;
+    }
 }
 
 TEST_F(PanelTest, PanelItemsOfTheScriptReachThePanel) {

@@ -232,7 +232,10 @@ void SdlHost::Handle(const SDL_Event& event) {
             shownValid_ = false;
         break;
     case SDL_RENDER_TARGETS_RESET:
-    case SDL_RENDER_DEVICE_RESET: shownValid_ = false; break;
+    case SDL_RENDER_DEVICE_RESET:
+        shownValid_ = false;
+        panelUploaded_ = false;
+        break;
     default: break;
     }
 }
@@ -365,10 +368,18 @@ bool SdlHost::RedrawPanel() {
     }
     if (!width) {
         if (panelFrame_.Width() != 0) panelFrame_.Resize(0, 0);
+        drawnPanel_ = nullptr;
         return false;
     }
-    if (panelFrame_.Width() != width || panelFrame_.Height() != SidePanel::kHeight) panelFrame_.Resize(width, SidePanel::kHeight);
+    if (panelFrame_.Width() != width || panelFrame_.Height() != SidePanel::kHeight) {
+        panelFrame_.Resize(width, SidePanel::kHeight);
+        drawnPanel_ = nullptr;
+    }
+    if (drawnPanel_ == GetSidePanel() && !GetSidePanel()->Changed()) return false;
     GetSidePanel()->Draw(panelFrame_);
+    drawnPanel_ = GetSidePanel();
+    panelUploaded_ = false;
+    ++counts_.panelDraws;
     return panelFrame_.Pixels() != shownPanelPixels_;
 }
 
@@ -397,6 +408,8 @@ void SdlHost::PresentIfDue() {
     Draw(blinkOn);
     SDL_RenderPresent(renderer_);
     Remember(blinkOn);
+    ++counts_.presents;
+    counts_.lastPresentMicros = ElapsedMicros();
     // Where drawing is slow (no graphics card), fewer frames leave the program its time.
     const std::uint64_t doneMs = ElapsedMicros() / 1000;
     nextPresentMs_ = nowMs + std::max(kFrameMs, 3 * (doneMs - nowMs));
@@ -461,7 +474,11 @@ void SdlHost::Draw(bool blinkOn) {
     SDL_RenderClear(renderer_);
     copy(texture, layout.Screen());
     if (PanelWidth()) {
-        Upload(renderer_, panelTexture_, panelFrame_);
+        if (!panelUploaded_) {
+            Upload(renderer_, panelTexture_, panelFrame_);
+            panelUploaded_ = true;
+            ++counts_.uploads;
+        }
         copy(panelTexture_, layout.Panel());
     }
 }

@@ -39,6 +39,15 @@ public:
     RgbImage ReadWindow();
     SDL_Window* Window() const { return window_; }
 
+    // What the window has done so far, for tests and benchmarks.
+    struct Counts {
+        std::uint64_t presents = 0;    // frames shown
+        std::uint64_t panelDraws = 0;  // side panel drawn anew
+        std::uint64_t uploads = 0;     // pictures copied towards the window
+        std::uint64_t lastPresentMicros = 0;
+    };
+    const Counts& Counted() const { return counts_; }
+
 protected:
     std::uint64_t ClockMicros() override;
     void SleepUntil(std::uint64_t micros) override;
@@ -97,6 +106,9 @@ private:
     int shownPanelWidth_ = 0;
     std::vector<std::uint8_t> shownPanelPixels_;
     std::uint64_t nextPresentMs_ = 0;
+    const SidePanel* drawnPanel_ = nullptr;  // whose last drawing panelFrame_ holds
+    bool panelUploaded_ = false;             // and whether panelTexture_ holds it too
+    Counts counts_;
 };
 
 }  // namespace platform

@@ -193,11 +193,16 @@ TEST_F(Window, DragMovesArriveOncePerCellAndFollowBeyondTheScreen) {
 class FakePanel final : public SidePanel {
 public:
     int Width() const override { return 160; }
-    void Draw(FrameBuffer& frame) override { frame.Fill(colour); }
+    bool Changed() const override { return shownColour != colour; }
+    void Draw(FrameBuffer& frame) override {
+        frame.Fill(colour);
+        shownColour = colour;
+    }
     void MouseDown(int x, int y, std::uint8_t buttons) override { clicks.push_back({x, y, buttons}); }
     void MouseWheel(int x, int y, int delta) override { wheels.push_back({x, y, delta}); }
 
     std::uint8_t colour = 4;
+    int shownColour = -1;
     std::vector<std::tuple<int, int, int>> clicks, wheels;
 };
 
@@ -236,6 +241,30 @@ TEST_F(Window, ShowsTheSidePanelBesideTheScreenAndGivesItItsClicks) {
     host_->sidePanelShown = false;
     host_->Delay(100);
     EXPECT_EQ(host_->ReadWindow().width, 1280);  // and shrinks back
+    host_->SetSidePanel(nullptr);
+}
+
+TEST_F(Window, DrawsAndUploadsThePanelOnlyWhenItChanged) {
+    FakePanel panel;
+    host_->SetSidePanel(&panel);
+    host_->Screen().Clear({' ', 0x10});
+    host_->Delay(100);
+    const SdlHost::Counts first = host_->Counted();
+    host_->Delay(300);  // nothing changes: nothing is drawn, uploaded or shown
+    EXPECT_EQ(host_->Counted().panelDraws, first.panelDraws);
+    EXPECT_EQ(host_->Counted().uploads, first.uploads);
+    EXPECT_EQ(host_->Counted().presents, first.presents);
+
+    host_->Screen().At(5, 5) = {'A', 0x1F};  // the screen changes, the panel does not
+    host_->Delay(100);
+    EXPECT_GT(host_->Counted().presents, first.presents);
+    EXPECT_EQ(host_->Counted().panelDraws, first.panelDraws);
+
+    panel.colour = 14;
+    host_->Delay(100);
+    EXPECT_EQ(host_->Counted().panelDraws, first.panelDraws + 1);
+    const RgbImage shot = host_->ReadWindow();
+    EXPECT_EQ(shot.pixels[static_cast<std::size_t>(480 * shot.width + 1500)], kDefaultPalette[14]);
     host_->SetSidePanel(nullptr);
 }
 
