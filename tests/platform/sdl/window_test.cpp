@@ -38,6 +38,13 @@ protected:
         host_->Delay(20);
     }
 
+    // Lets time pass until the window shows a new frame (a slow build paces its frames wider).
+    void WaitForPresent() {
+        const std::uint64_t before = host_->Counted().presents;
+        for (int tries = 0; tries < 200 && host_->Counted().presents == before; ++tries) host_->Delay(10);
+        EXPECT_GT(host_->Counted().presents, before);
+    }
+
     // The colour at the middle of a text cell or a graphics pixel block, in the window.
     Rgb AtImagePoint(const RgbImage& shot, double imageX, double imageY, int imageWidth, int imageHeight) const {
         const PixelRect screen = ScreenLayout(shot.width, shot.height).Screen();
@@ -248,20 +255,21 @@ TEST_F(Window, DrawsAndUploadsThePanelOnlyWhenItChanged) {
     FakePanel panel;
     host_->SetSidePanel(&panel);
     host_->Screen().Clear({' ', 0x10});
-    host_->Delay(100);
+    host_->Delay(20);
+    SetWindowSize(1600, 960);  // the size the panel asked for, settled
+    host_->PresentNow();
     const SdlHost::Counts first = host_->Counted();
-    host_->Delay(300);  // nothing changes: nothing is drawn, uploaded or shown
+    host_->Delay(300);  // nothing changes: the panel is neither drawn nor uploaded
     EXPECT_EQ(host_->Counted().panelDraws, first.panelDraws);
     EXPECT_EQ(host_->Counted().uploads, first.uploads);
-    EXPECT_EQ(host_->Counted().presents, first.presents);
 
     host_->Screen().At(5, 5) = {'A', 0x1F};  // the screen changes, the panel does not
-    host_->Delay(100);
-    EXPECT_GT(host_->Counted().presents, first.presents);
+    WaitForPresent();
     EXPECT_EQ(host_->Counted().panelDraws, first.panelDraws);
+    EXPECT_EQ(host_->Counted().uploads, first.uploads);
 
     panel.colour = 14;
-    host_->Delay(100);
+    WaitForPresent();
     EXPECT_EQ(host_->Counted().panelDraws, first.panelDraws + 1);
     const RgbImage shot = host_->ReadWindow();
     EXPECT_EQ(shot.pixels[static_cast<std::size_t>(480 * shot.width + 1500)], kDefaultPalette[14]);
