@@ -19,6 +19,8 @@ inline constexpr std::uint16_t cmOpenGeneral = 562, cmStartTable = 563, cmOpenTr
 inline constexpr std::uint16_t hcGeneralTable = 1, hcStartTable = 2, hcTrafficLightTable = 3,
                                hcWiring = 5, hcDronvikMenu = 6, hcTableFileDialog = 7,
                                hcQuit = 8, hcTrafficLightMenu = 9;
+// F9 on a table cell explains the columns of the table's kind.
+inline constexpr std::uint16_t hcMeasurementTable = 10;
 
 // Shell state: the kind of the last successful open, and the file last chosen (" " until then).
 extern tables::TableKind TableKind;

@@ -18,13 +18,14 @@ struct KindSettings {
     std::string_view directory;
     TRect bounds;
     std::string_view titleSuffix;
+    std::uint16_t helpCtx;  // the topic that explains the kind's columns
 };
 
 KindSettings SettingsOf(tables::TableKind kind) {
     switch (kind) {
-    case tables::tkTrafficLight: return {"C:\\DRONVIK\\SEMAFOR", TRect(2, 1, 70, 21), "( SEMAFOR )"};
-    case tables::tkMeasurement: return {"C:\\DRONVIK\\MERITVE", TRect(2, 1, 56, 21), "( MERITVE )"};
-    default: return {"C:\\DRONVIK\\TABELA", TRect(0, 0, 80, 23), "( stran : 1 )"};
+    case tables::tkTrafficLight: return {"C:\\DRONVIK\\SEMAFOR", TRect(2, 1, 70, 21), "( SEMAFOR )", hcTrafficLightTable};
+    case tables::tkMeasurement: return {"C:\\DRONVIK\\MERITVE", TRect(2, 1, 56, 21), "( MERITVE )", hcMeasurementTable};
+    default: return {"C:\\DRONVIK\\TABELA", TRect(0, 0, 80, 23), "( stran : 1 )", hcGeneralTable};
     }
 }
 
@@ -64,7 +65,9 @@ void OpenTableWindow(CardProgrammerApp& application, tables::TableKind kind) {
     auto window = application.ValidView(std::make_unique<tables::TableWindow>(
         settings.bounds, title, LowestFreeWindowNumber(), info.RowTemplate, application.StreamOf(kind),
         info.HeaderLength, info.ColumnCaption, 10));
-    if (window) application.InsertWindow(std::move(window));
+    if (!window) return;
+    window->helpCtx = settings.helpCtx;
+    application.InsertWindow(std::move(window));
 }
 
 void OpenTable(CardProgrammerApp& application, tables::TableKind kind) {
