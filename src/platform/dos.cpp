@@ -12,6 +12,7 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path driveRoot;
+fs::path realDriveRoot;  // the same folder with its links resolved: what lies inside it
 std::vector<std::string> currentDir;  // components below C:\, upper case
 
 char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
@@ -70,6 +71,20 @@ std::optional<fs::path> HostComponent(const fs::path& dir, const std::string& do
     return dir / Cp852ToUtf8(UpperCase(dosName));
 }
 
+bool InsideDrive(const fs::path& real) {
+    return std::mismatch(realDriveRoot.begin(), realDriveRoot.end(), real.begin(), real.end()).first ==
+           realDriveRoot.end();
+}
+
+// A link in the drive's folder is followed only when it ends inside the drive; one that
+// dangles or loops leads nowhere and is refused like one that leads out.
+bool StaysInDrive(const fs::path& host) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(host, ec))) return true;
+    const fs::path real = fs::canonical(host, ec);
+    return !ec && InsideDrive(real);
+}
+
 }  // namespace
 
 fs::path DefaultDriveRoot() {
@@ -91,6 +106,7 @@ std::string MountDriveC(const fs::path& root) {
         return "drive C: folder " + root.string() + " is not writable";
     }
     driveRoot = fs::absolute(root, ec);
+    realDriveRoot = fs::canonical(root, ec);
     currentDir.clear();
     return {};
 }
@@ -110,7 +126,7 @@ std::optional<fs::path> HostPath(std::string_view dosPath) {
     for (const auto& part : *parts) {
         if (part.find('/') != std::string::npos) return std::nullopt;
         auto next = HostComponent(host, part);
-        if (!next) return std::nullopt;
+        if (!next || !StaysInDrive(*next)) return std::nullopt;
         host = *next;
     }
     return host;
@@ -151,7 +167,7 @@ std::vector<DirEntry> ReadDirectory(std::string_view dosDir) {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(*host, ec)) {
         const std::string name = entry.path().filename().string();
-        if (name.starts_with(".")) continue;
+        if (name.starts_with(".") || !StaysInDrive(entry.path())) continue;
         DirEntry e;
         e.name = UpperCase(Utf8ToCp852(name));
         e.directory = entry.is_directory(ec);

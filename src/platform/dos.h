@@ -1,7 +1,8 @@
 #pragma once
 // DOS drives and paths. The program speaks DOS paths ("C:\DRONVIK\TABELA\PROBA.DAT", CP852
 // bytes) wherever a user sees one; drive C: is a folder of the host. Names match without
-// regard to case, new names are upper case, and no path leads out of the drive's folder.
+// regard to case, new names are upper case, and no path leads out of the drive's folder:
+// ".." stops at its root, and a link in it is followed only when it ends inside.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -24,8 +25,8 @@ const std::filesystem::path& DriveRoot();
 // typed (the table file rule tells ".DAT" from ".Dat").
 std::string FExpand(std::string_view path);
 // The host file of a DOS path: existing components are found without regard to case,
-// missing ones are taken upper case. Empty for another drive or a name a host file
-// cannot have.
+// missing ones are taken upper case. Empty for another drive, a name a host file cannot
+// have, or a path through a link that dangles, loops or ends outside the drive.
 std::optional<std::filesystem::path> HostPath(std::string_view dosPath);
 
 std::string GetCurDir();  // "C:\DRONVIK"
@@ -40,7 +41,8 @@ struct DirEntry {
     std::uint64_t size = 0;
     std::int64_t modified = 0;  // seconds since 1970, local time of the host
 };
-// Every entry of a directory but "." and "..", unsorted. Empty when it does not exist.
+// Every entry of a directory but the host's hidden ones and links that lead out of the
+// drive, unsorted. Empty when it does not exist.
 std::vector<DirEntry> ReadDirectory(std::string_view dosDir);
 // DOS wildcard match ("*.dat", "K?.DAT"), without regard to case.
 bool MatchesWildcard(std::string_view name, std::string_view wildcard);

@@ -39,6 +39,16 @@ LockOutcome TryExclusiveLock(int fd) {
     return LockOutcome::Taken;
 }
 
+// DOS tells a missing file (2) from a missing folder (3). A path the drive has no host file
+// for (another drive, a link that leads out) fails the same way, as if it were missing.
+int MissingFileError(std::string_view dosPath) {
+    const std::string full = dos::FExpand(dosPath);
+    const std::size_t lastSeparator = full.find_last_of('\\');
+    if (lastSeparator == std::string::npos) return 3;
+    const std::string folder = full.substr(0, lastSeparator == 2 ? 3 : lastSeparator);  // the root keeps its '\\'
+    return dos::DirectoryExists(folder) ? 2 : 3;
+}
+
 }  // namespace
 
 DosFile::DosFile(DosFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)), error_(other.error_) {}
@@ -56,10 +66,12 @@ bool DosFile::Open(std::string_view dosPath, Mode mode) {
     Close();
     auto host = dos::HostPath(dosPath);
     if (!host) {
-        error_ = 3;
+        error_ = MissingFileError(dosPath);
         return false;
     }
-    int flags = O_CLOEXEC;
+    // Not blocking, so that a FIFO in a file's place is refused below instead of waiting
+    // for a writer for ever.
+    int flags = O_CLOEXEC | O_NONBLOCK;
     switch (mode) {
     case Mode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
     case Mode::ReadOnly: flags |= O_RDONLY; break;
@@ -68,15 +80,16 @@ bool DosFile::Open(std::string_view dosPath, Mode mode) {
     }
     fd_ = ::open(host->c_str(), flags, 0644);
     if (fd_ < 0) {
-        error_ = DosErrorOf(errno);
+        error_ = errno == ENOENT ? MissingFileError(dosPath) : DosErrorOf(errno);
         return false;
     }
     struct stat info {};
-    if (::fstat(fd_, &info) == 0 && !S_ISREG(info.st_mode)) {
+    if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
         Close();
         error_ = 5;
         return false;
     }
+    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
     error_ = 0;
     return true;
 }

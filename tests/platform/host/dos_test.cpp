@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <fstream>
 
 #include "platform/dos.h"
@@ -91,6 +94,97 @@ TEST_F(DriveC, FilesOpenByModeAndReportDosErrors) {
     EXPECT_EQ(file.Size(), 5);
     EXPECT_FALSE(file.Open("TABELA", platform::DosFile::Mode::ReadOnly));  // a directory
     EXPECT_EQ(file.LastError(), 5);
+}
+
+// Links in the drive's folder, each to a place outside it or to nowhere, beside a file
+// outside that must stay as it is.
+class LinksInDriveC : public DriveC {
+protected:
+    void SetUp() override {
+        DriveC::SetUp();
+        outside_ = driveC().parent_path() / (driveC().filename().string() + "-outside");
+        fs::create_directories(outside_);
+        std::ofstream(outside_ / "SECRET.DAT") << "secret";
+        const fs::path dronvik = driveC() / "DRONVIK";
+        fs::create_directory_symlink(outside_, dronvik / "VEN");
+        fs::create_directory_symlink("../../" + outside_.filename().string(), dronvik / "RELVEN");
+        fs::create_symlink(outside_ / "SECRET.DAT", dronvik / "SECRET.DAT");
+        fs::create_symlink(outside_ / "NEW.DAT", dronvik / "NEW.DAT");  // creating would land outside
+        fs::create_symlink("ZANKA.DAT", dronvik / "ZANKA.DAT");
+        fs::create_symlink("MANJKA.DAT", dronvik / "PRAZNA.DAT");
+        fs::create_directory_symlink("TABELA", dronvik / "NOTER");
+        fs::create_symlink("TABELA/proba.dat", dronvik / "KOPIJA.DAT");
+    }
+    void TearDown() override { fs::remove_all(outside_); }
+
+    // Everything outside, name and bytes.
+    std::string Outside() const {
+        std::string all;
+        for (const auto& entry : fs::directory_iterator(outside_)) {
+            std::ifstream in(entry.path());
+            all += entry.path().filename().string() + "=" + std::string(std::istreambuf_iterator<char>(in), {}) + ";";
+        }
+        return all;
+    }
+
+    fs::path outside_;
+};
+
+TEST_F(LinksInDriveC, NoLinkLeadsOutOfTheDriveAndARefusedOneIsAsMissing) {
+    using Mode = platform::DosFile::Mode;
+    struct Case {
+        const char* path;
+        const char* missingTwin;  // a path of the same shape that is simply not there
+    } cases[] = {
+        {"SECRET.DAT", "MANJKA.DAT"},       {"NEW.DAT", "MANJKA.DAT"},
+        {"ZANKA.DAT", "MANJKA.DAT"},        {"PRAZNA.DAT", "MANJKA.DAT"},
+        {"VEN\\SECRET.DAT", "MANJKA\\X.DAT"}, {"ven\\new.dat", "MANJKA\\X.DAT"},
+        {"RELVEN\\SECRET.DAT", "MANJKA\\X.DAT"},
+    };
+    const std::string before = Outside();
+    for (const auto& [path, missingTwin] : cases) {
+        for (Mode mode : {Mode::ReadOnly, Mode::WriteOnly, Mode::ReadWrite, Mode::Create}) {
+            platform::DosFile file, twin;
+            EXPECT_FALSE(file.Open(path, mode)) << path;
+            EXPECT_FALSE(twin.Open(missingTwin, Mode::ReadOnly));
+            EXPECT_EQ(file.LastError(), twin.LastError()) << path;
+        }
+        EXPECT_FALSE(dos::FileExists(path)) << path;
+        EXPECT_EQ(dos::HostPath(path), std::nullopt) << path;
+    }
+    EXPECT_FALSE(dos::DirectoryExists("VEN"));
+    EXPECT_FALSE(dos::ChDir("RELVEN"));
+    EXPECT_FALSE(dos::MkDir("VEN\\NOVA"));
+    EXPECT_TRUE(dos::ReadDirectory("VEN").empty());
+    EXPECT_EQ(Outside(), before);
+}
+
+TEST_F(LinksInDriveC, LinksThatStayInsideWorkAndTheListShowsOnlyThem) {
+    platform::DosFile file;
+    ASSERT_TRUE(file.Open("NOTER\\PROBA.DAT", platform::DosFile::Mode::ReadWrite));
+    ASSERT_TRUE(file.Open("KOPIJA.DAT", platform::DosFile::Mode::ReadOnly));
+    char bytes[3] = {};
+    EXPECT_EQ(file.Read(bytes, 3), 3);
+    EXPECT_EQ(std::string(bytes, 3), "abc");
+    EXPECT_TRUE(file.Open("NOTER\\NOVA.DAT", platform::DosFile::Mode::Create));
+    EXPECT_TRUE(fs::exists(driveC() / "DRONVIK" / "TABELA" / "NOVA.DAT"));
+    EXPECT_TRUE(dos::ChDir("NOTER"));
+
+    std::vector<std::string> names;
+    for (const auto& entry : dos::ReadDirectory("C:\\DRONVIK")) names.push_back(entry.name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"KOPIJA.DAT", "NOTER", "TABELA"}));
+}
+
+TEST_F(DriveC, FilesThatAreNotRegularAreRefusedWithoutWaiting) {
+    ASSERT_EQ(::mkfifo((driveC() / "DRONVIK" / "EGAVGA.BGI").c_str(), 0644), 0);
+    for (auto mode : {platform::DosFile::Mode::ReadOnly, platform::DosFile::Mode::ReadWrite,
+                      platform::DosFile::Mode::Create}) {
+        platform::DosFile file;
+        EXPECT_FALSE(file.Open("EGAVGA.BGI", mode));  // a FIFO would block an open for ever
+        EXPECT_EQ(file.LastError(), 5);
+    }
+    EXPECT_FALSE(dos::FileExists("EGAVGA.BGI"));
 }
 
 }  // namespace
