@@ -93,10 +93,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto window = std::make_unique<tables::TableWindow>(textui::TRect(0, 0, 80, 23), "C:\\X.DAT", 1,
                                                             kind.RowTemplate, stream, kind.HeaderLength,
                                                             kind.ColumnCaption, 10);
-        textui::TWindow* inserted = workbench.program->InsertWindow(std::move(window));
+        workbench.program->InsertWindow(std::move(window));
         PushEvents(workbench.machine.host(), std::span(data + 3 + length, size - 3 - length));
         workbench.program->Run();
-        if (inserted) inserted->Close();
+        // The input may have closed the window already: close only what is still open,
+        // before the stream it writes through goes.
+        for (textui::TView* view : textui::TProgram::deskTop->SubViews())
+            if (auto* open = dynamic_cast<textui::TWindow*>(view)) open->Close();
         textui::TGroup::FlushDestroyed();
     }
     CheckFile(before, ReadFile(file), kind);
