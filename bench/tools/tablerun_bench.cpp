@@ -63,10 +63,10 @@ void RunOnePassOfALongTable(benchmark::State& state) {
     std::ostringstream out, err;
 
     // A long first run finds where the first pass ends; the key then falls just after it.
-    cli::RunTableCommand({"run", table, "--for", "3600", "--log", log}, out, err);
+    cli::RunTool({"run", table, "--for", "3600", "--log", log}, out, err);
     const std::string keySeconds = SecondPassStart(Read(log));
 
-    for (auto _ : state) cli::RunTableCommand({"run", table, "--for", keySeconds, "--log", log}, out, err);
+    for (auto _ : state) cli::RunTool({"run", table, "--for", keySeconds, "--log", log}, out, err);
     state.counters["rows"] = kRows;
     state.counters["per_row"] =
         benchmark::Counter(kRows, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);

@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include <array>
+#include <filesystem>
 
 #include "app/help.h"
 #include "app/opentable.h"
@@ -113,8 +114,9 @@ void CardProgrammerApp::HandleEvent(TEvent& event) {
     ClearEvent(event);
 }
 
-// A measurement run leaves its points beside its table, replacing those of the last run.
-void CardProgrammerApp::RunMeasurement() {
+// A measurement run keeps its points in a file of their own beside its table, numbered on
+// from the last, so that no run replaces another's.
+CardProgrammerApp::PointsNotice CardProgrammerApp::RunMeasurement() {
     platform::Host& host = platform::TheHost();
     platform::PortBus& card = host.Ports();
     runner::MeasurementPoints points(card);
@@ -122,7 +124,16 @@ void CardProgrammerApp::RunMeasurement() {
     points.Start();
     runner::RunMeasurementTable(MeasurementStream);
     host.SetPorts(&card);
-    if (auto table = platform::dos::HostPath(CurrentFileName)) points.WriteCsv(runner::MeasurementCsvPath(table->string()));
+    const std::string folder = CurrentFileName.substr(0, CurrentFileName.find_last_of('\\') + 1);
+    std::string problem;
+    const auto table = platform::dos::HostPath(CurrentFileName);
+    const auto saved = table ? runner::SavePointsBesideTable(
+                                   table->string(), runner::PointsCsv(points.Points(), runner::CsvStyleOfEnvironment()),
+                                   problem)
+                             : std::nullopt;
+    if (!saved) return {std::string("Točk meritve ni bilo mogoče shraniti v "_cp) + folder, mfError | mfOKButton};
+    return {std::string("Točke meritve so v datoteki "_cp) + folder + std::filesystem::path(*saved).filename().string(),
+            mfInformation | mfOKButton};
 }
 
 TDosStream& CardProgrammerApp::StreamOf(tables::TableKind kind) {
@@ -144,16 +155,18 @@ void CardProgrammerApp::StartTable() {
         return;
     }
     card::RunTicks = 0;
+    PointsNotice pointsNotice;
     switch (TableKind) {
     case tables::tkGeneral: runner::RunGeneralTable(GeneralStream); break;
     case tables::tkTrafficLight: runner::RunTrafficLightTable(TrafficLightStream); break;
-    case tables::tkMeasurement: RunMeasurement(); break;
+    case tables::tkMeasurement: pointsNotice = RunMeasurement(); break;
     default: return;
     }
     // The run had the screen and the keyboard to itself.
     InitEvents();
     RedrawAll();
     OpenTableWindow(*this, TableKind);
+    if (!pointsNotice.text.empty()) MessageBox(pointsNotice.text, pointsNotice.boxFlags);
 }
 
 int LowestFreeWindowNumber() {

@@ -49,7 +49,13 @@ public:
 
 private:
     void StartTable();
-    void RunMeasurement();
+    // For a box once the desktop is back: where the run's points went, or that they could
+    // not be kept.
+    struct PointsNotice {
+        std::string text;
+        std::uint16_t boxFlags = 0;
+    };
+    PointsNotice RunMeasurement();
 
     // The framework's 63 entries of each palette, then the help window's 8.
     std::array<std::string, 3> palettes_;

@@ -1,10 +1,8 @@
 // dronvik: the workbench in a window, or headless from a script.
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,29 +18,14 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: dronvik                                  the workbench in a window\n"
-    "       dronvik --headless --script FILE [--realtime]\n"
-    "       dronvik dump|load|check|run ...          table tools (see docs/tabletext.md)\n";
-
 int Fail(int code, const std::string& message) {
     std::fprintf(stderr, "dronvik: %s\n", message.c_str());
     return code;
 }
 
 std::unique_ptr<platform::HeadlessHost> MakeHeadlessHost(const app::Options& options, std::string* error) {
-    std::ifstream in(options.scriptPath, std::ios::binary);
-    if (!in) {
-        *error = "cannot read " + options.scriptPath;
-        return nullptr;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    auto script = platform::ParseScript(text.str(), error);
-    if (!script) {
-        *error = options.scriptPath + ": " + *error;
-        return nullptr;
-    }
+    auto script = platform::ReadScriptFile(options.scriptPath, error);
+    if (!script) return nullptr;
     auto host = std::make_unique<platform::HeadlessHost>(
         options.realtime ? platform::HeadlessHost::Clock::Real : platform::HeadlessHost::Clock::Virtual);
     host->SetScript(std::move(*script));
@@ -52,12 +35,12 @@ std::unique_ptr<platform::HeadlessHost> MakeHeadlessHost(const app::Options& opt
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1 && cli::IsTableCommand(argv[1]))
-        return cli::RunTableCommand(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+    if (argc > 1 && cli::IsToolArgument(argv[1]))
+        return cli::RunTool(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
 
     std::string error;
     const auto options = app::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), &error);
-    if (!options) return Fail(2, error + "\n" + kUsage);
+    if (!options) return Fail(2, error + "\n" + cli::ProgramUsage());
 
     // The card comes first: a real card that cannot be reached stops us before any window.
     auto card = app::OpenCard(options->headless, &error);

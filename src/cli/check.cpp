@@ -1,4 +1,6 @@
-// dronvik check FILE: what would go wrong on the card, by row, as a compiler reports.
+// dronvik check FILE...: what would go wrong on the card, by row, as a compiler reports.
+#include <cstddef>
+#include <limits>
 #include <ostream>
 
 #include "cli/tablefiles.h"
@@ -8,18 +10,33 @@
 
 namespace cli {
 
-int Check(const Arguments& args, std::ostream& out, std::ostream& err) {
-    if (args.size() != 1) return Usage(err);
-    const std::string& path = args[0];
-    const auto table = ReadTable(path, err);
-    if (!table) return kUnusable;
-    const auto findings = runner::CheckTable(table->kind, AsBytes(table->bytes));
-    for (const runner::Finding& finding : findings) {
-        out << path << ':';
-        if (finding.row > 0) out << finding.row << ':';
-        out << ' ' << platform::Cp852ToUtf8(finding.message) << '\n';
+namespace {
+
+int Check(const Tool& tool, const Invocation& given, std::ostream& out, std::ostream& err) {
+    int code = kClean;
+    for (const std::string& path : given.operands) {
+        std::string problem;
+        const auto table = ReadTable(path, problem);
+        if (!table) {
+            err << Prefix(tool.info) << problem << '\n';
+            code = kUnusable;
+            continue;
+        }
+        const auto findings = runner::CheckTable(table->kind, AsBytes(table->bytes));
+        for (const runner::Finding& finding : findings) {
+            out << path << ':';
+            if (finding.row > 0) out << finding.row << ':';
+            out << ' ' << platform::Cp852ToUtf8(finding.message) << '\n';
+        }
+        if (!findings.empty() && code == kClean) code = kFindings;
     }
-    return findings.empty() ? kClean : kFindings;
+    return code;
 }
+
+}  // namespace
+
+const Tool kCheckTool{{"check", "FILE...", 1, std::numeric_limits<std::size_t>::max(),
+                       "lists what would go wrong on the card, as FILE:ROW: message", {}},
+                      Check};
 
 }  // namespace cli

@@ -1,6 +1,8 @@
 #include "cli/commands.h"
 
+#include <array>
 #include <ostream>
+#include <span>
 
 #include "cli/tool.h"
 
@@ -8,32 +10,58 @@ namespace cli {
 
 namespace {
 
-constexpr std::string_view kUsage =
-    "usage: dronvik dump FILE\n"
-    "       dronvik load TEXT FILE\n"
-    "       dronvik check FILE\n"
-    "       dronvik run FILE [--for SECONDS] [--inputs HEX] [--adc VOLTS] [--stop-at SECONDS] [--log FILE]\n";
+constexpr std::array<const Tool*, 4> kTools = {&kDumpTool, &kLoadTool, &kCheckTool, &kRunTool};
+
+const Tool* FindTool(std::string_view name) {
+    for (const Tool* tool : kTools)
+        if (tool->info.name == name) return tool;
+    return nullptr;
+}
 
 }  // namespace
 
-int Usage(std::ostream& err) {
-    err << kUsage;
-    return kUnusable;
+std::string ProgramUsage() {
+    std::string text =
+        "usage: dronvik                                   the workbench in a window\n"
+        "       dronvik --headless --script FILE [--realtime]\n"
+        "                                                 the workbench run by a script (docs/script.md)\n"
+        "       dronvik COMMAND [OPTION]... OPERAND...    a tool for tables:\n";
+    for (const Tool* tool : kTools) {
+        std::string left = "         " + std::string(tool->info.name) + ' ' + std::string(tool->info.operands);
+        left.resize(std::max<std::size_t>(left.size() + 2, 50), ' ');
+        text += left + std::string(tool->info.summary) + '\n';
+    }
+    text +=
+        "       dronvik --help | -h | --version\n"
+        "'dronvik COMMAND --help' shows the options of a tool.\n";
+    return text;
 }
 
-bool IsTableCommand(std::string_view word) {
-    return word == "dump" || word == "load" || word == "check" || word == "run";
+bool IsToolArgument(std::string_view first) {
+    return first == "--help" || first == "-h" || first == "--version" || FindTool(first) != nullptr;
 }
 
-int RunTableCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    if (args.empty()) return Usage(err);
-    const std::string& command = args[0];
-    const Arguments rest(args.begin() + 1, args.end());
-    if (command == "dump") return Dump(rest, out, err);
-    if (command == "load") return Load(rest, out, err);
-    if (command == "check") return Check(rest, out, err);
-    if (command == "run") return Run(rest, out, err);
-    return Usage(err);
+int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.empty() || !IsToolArgument(args[0])) {
+        err << ProgramUsage();
+        return kUnusable;
+    }
+    if (args[0] == "--version") {
+        out << "dronvik " << DRONVIK_VERSION << '\n';
+        return kClean;
+    }
+    const Tool* tool = FindTool(args[0]);
+    if (!tool) {
+        out << ProgramUsage();
+        return kClean;
+    }
+    const auto given = ParseInvocation(tool->info, std::span(args).subspan(1), err);
+    if (!given) return kUnusable;
+    if (given->help) {
+        out << ToolUsage(tool->info);
+        return kClean;
+    }
+    return tool->run(*tool, *given, out, err);
 }
 
 }  // namespace cli

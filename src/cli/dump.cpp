@@ -7,12 +7,21 @@
 
 namespace cli {
 
-int Dump(const Arguments& args, std::ostream& out, std::ostream& err) {
-    if (args.size() != 1) return Usage(err);
-    const auto table = ReadTable(args[0], err);
-    if (!table) return kUnusable;
+namespace {
+
+int Dump(const Tool& tool, const Invocation& given, std::ostream& out, std::ostream& err) {
+    std::string problem;
+    const auto table = ReadTable(given.operands[0], problem);
+    if (!table) {
+        err << Prefix(tool.info) << problem << '\n';
+        return kUnusable;
+    }
     out << tables::DumpTable(AsBytes(table->bytes), table->kind);
     return kClean;
 }
+
+}  // namespace
+
+const Tool kDumpTool{{"dump", "FILE", 1, 1, "writes a table as text (docs/tabletext.md)", {}}, Dump};
 
 }  // namespace cli

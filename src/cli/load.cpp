@@ -10,12 +10,14 @@
 
 namespace cli {
 
-int Load(const Arguments& args, std::ostream&, std::ostream& err) {
-    if (args.size() != 2) return Usage(err);
-    const std::string &textPath = args[0], &path = args[1];
-    const auto text = ReadWholeFile(textPath);
+namespace {
+
+int Load(const Tool& tool, const Invocation& given, std::ostream&, std::ostream& err) {
+    const std::string &textPath = given.operands[0], &path = given.operands[1];
+    std::string problem;
+    const auto text = ReadWholeFile(textPath, problem);
     if (!text) {
-        err << textPath << ": cannot be read\n";
+        err << Prefix(tool.info) << problem << '\n';
         return kUnusable;
     }
     const auto result = tables::LoadTable(*text);
@@ -24,18 +26,23 @@ int Load(const Arguments& args, std::ostream&, std::ostream& err) {
         return kUnusable;
     }
     if (!app::IsValidTableFileName(std::filesystem::path(path).filename().string())) {
-        err << path << ": the workbench opens only names of up to 8 characters ending in .dat or .DAT\n";
+        err << Prefix(tool.info) << path
+            << ": the workbench opens only names of up to 8 characters ending in .dat or .DAT\n";
         return kUnusable;
     }
     const auto& table = std::get<tables::LoadedTable>(result);
     if (const tables::TableKind folder = KindOfFolderOf(path); folder != tables::tkNone && folder != table.kind)
-        err << path << ": warning: a " << tables::KindName(table.kind) << " table in the folder of "
-            << tables::KindName(folder) << " tables\n";
-    if (!WriteWholeFile(path, table.bytes)) {
-        err << path << ": cannot be written\n";
+        err << Prefix(tool.info) << path << ": warning: a " << tables::KindName(table.kind)
+            << " table in the folder of " << tables::KindName(folder) << " tables\n";
+    if (!WriteWholeFile(path, table.bytes, problem)) {
+        err << Prefix(tool.info) << problem << '\n';
         return kUnusable;
     }
     return kClean;
 }
+
+}  // namespace
+
+const Tool kLoadTool{{"load", "TEXT FILE", 2, 2, "writes the table file FILE from its text", {}}, Load};
 
 }  // namespace cli

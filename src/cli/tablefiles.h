@@ -1,7 +1,7 @@
 #pragma once
-// Host files as the tools read and write them: whole, and replaced atomically.
+// Host files as the tools read and write them: whole, replaced atomically, and every
+// failure said with its cause ("cannot read X: No such file or directory").
 #include <cstdint>
-#include <iosfwd>
 #include <optional>
 #include <span>
 #include <string>
@@ -11,23 +11,27 @@
 
 namespace cli {
 
-std::optional<std::string> ReadWholeFile(const std::string& path);
-// Writes beside the target and renames, so a failure never leaves a half-written file.
-bool WriteWholeFile(const std::string& path, const std::string& bytes);
+// Nothing, with `problem` set, when the file cannot be read (a folder cannot either).
+std::optional<std::string> ReadWholeFile(const std::string& path, std::string& problem);
+// Writes beside the target and renames it over the target, so a failure never leaves a
+// half-written file. A target that exists keeps its permissions; a symbolic link is
+// written through to the file it names. False, with `problem` set, on failure.
+bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string& problem);
 
-std::span<const std::uint8_t> AsBytes(const std::string& bytes);
+std::span<const std::uint8_t> AsBytes(std::string_view bytes);
 
 // The kind whose folder (TABELA, SEMAFOR, MERITVE) holds `path`, else tkNone.
 tables::TableKind KindOfFolderOf(const std::string& path);
 
 // A table file read whole with its kind: from its header, else from its folder.
 struct TableFile {
+    std::string path;
     std::string bytes;
     tables::TableKind kind = tables::tkNone;
 };
 
-// Says why on `err` when the file is no table.
-std::optional<TableFile> ReadTable(const std::string& path, std::ostream& err);
+// Nothing, with `problem` set, when the file is no table.
+std::optional<TableFile> ReadTable(const std::string& path, std::string& problem);
 
 // The comment of row `row` (1-based) as the file holds it; empty past the last row.
 std::string_view CommentOf(const TableFile& table, std::uint32_t row);

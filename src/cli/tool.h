@@ -1,21 +1,19 @@
 #pragma once
-// What the tools share inside cli/: their exit codes and entry points.
+// What the tools share inside cli/: their exit codes and their declarations.
 #include <iosfwd>
-#include <string>
-#include <vector>
+
+#include "cli/options.h"
 
 namespace cli {
 
 inline constexpr int kClean = 0, kFindings = 1, kUnusable = 2;
 
-using Arguments = std::vector<std::string>;  // after the tool's name
+struct Tool {
+    ToolInfo info;
+    // Called with a checked command line; returns the exit code.
+    int (*run)(const Tool& tool, const Invocation& given, std::ostream& out, std::ostream& err);
+};
 
-int Dump(const Arguments& args, std::ostream& out, std::ostream& err);
-int Load(const Arguments& args, std::ostream& out, std::ostream& err);
-int Check(const Arguments& args, std::ostream& out, std::ostream& err);
-int Run(const Arguments& args, std::ostream& out, std::ostream& err);
-
-// The usage of all tools on `err`, then kUnusable.
-int Usage(std::ostream& err);
+extern const Tool kDumpTool, kLoadTool, kCheckTool, kRunTool;
 
 }  // namespace cli

@@ -1,14 +1,23 @@
 #pragma once
-// The points of a measurement run, for the CSV file beside its table: the tap sits between
-// the host and the card for the run, and every A/D reading is a point. The workbench and
-// `dronvik run` both use it.
+// The points of a measurement run: the tap sits between the host and the card for the
+// run, and every A/D reading is a point. The workbench and `dronvik run` both use it.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/ports.h"
+#include "runner/csv.h"
 
 namespace runner {
+
+struct MeasuredPoint {
+    std::uint32_t ms;  // from the start of the run
+    std::uint8_t adc, dac;
+};
+
+// "time [s],adc [V],dac [V]" and one line per point: seconds, A/D volts, D/A volts.
+std::string PointsCsv(const std::vector<MeasuredPoint>& points, const CsvStyle& style);
 
 class MeasurementPoints final : public platform::PortBus {
 public:
@@ -18,22 +27,20 @@ public:
 
     // Time 0 of the points is now; points of an earlier run are dropped.
     void Start();
-    // "time,adc,dac" and one line per point: seconds, A/D volts, D/A volts. The file is
-    // replaced whole; false when it cannot be written.
-    bool WriteCsv(const std::string& hostPath) const;
+    const std::vector<MeasuredPoint>& Points() const { return points_; }
 
 private:
-    struct Point {
-        std::uint32_t ms;
-        std::uint8_t adc, dac;
-    };
     platform::PortBus& card_;
     std::uint32_t startMs_ = 0;
     std::uint8_t dac_ = 0;  // the converter starts at 0 V
-    std::vector<Point> points_;
+    std::vector<MeasuredPoint> points_;
 };
 
-// Beside the table, with its name: KRIVULJA.DAT gives KRIVULJA.CSV.
-std::string MeasurementCsvPath(const std::string& tablePath);
+// Each run's points go to a file of their own beside the table, numbered on from the
+// highest number there: KRIVULJA.DAT gives KRIVULJA-001.CSV, then KRIVULJA-002.CSV, ...
+// No file is ever replaced. The host path written, or nothing with `problem` set (a
+// file begun is removed again).
+std::optional<std::string> SavePointsBesideTable(const std::string& tableHostPath, const std::string& csv,
+                                                 std::string& problem);
 
 }  // namespace runner

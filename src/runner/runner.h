@@ -17,7 +17,9 @@ namespace runner {
 
 // One row as a runner executed it.
 struct ExecutedRow {
-    std::uint16_t row = 0;  // RowCounter: the row's position in the file, from 1
+    // The row's position in the file, from 1; unlike RowCounter it does not wrap past
+    // 65,535 rows.
+    std::uint32_t row = 0;
     // As the comment line shows it: "PODPROGRAM" on a subroutine's first row. Valid only
     // during the observer's call.
     std::string_view comment;

@@ -168,7 +168,7 @@ private:
         ExecutedRow report;
         report.actionsRan = kind_.execute(row_, report);
         if (rowObserver) {
-            report.row = RowCounter;
+            report.row = RowInFile();
             report.comment = Comment();
             rowObserver(report);
         }
@@ -209,6 +209,11 @@ private:
     }
 
     std::string_view Comment() const { return row_.Text(Traits::comment); }
+
+    // The row last read, counted from the file position (from 1).
+    std::uint32_t RowInFile() const {
+        return static_cast<std::uint32_t>((stream_.GetPos() - kHeaderLength) / static_cast<std::int32_t>(Row::kSize));
+    }
 
     textui::TStream& stream_;
     const RowKind<Row>& kind_;

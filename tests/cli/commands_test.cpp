@@ -4,7 +4,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <cstdio>
+#include <map>
+#include <utility>
 #include <set>
 #include <sstream>
 #include <string>
@@ -49,7 +52,7 @@ protected:
     int Run(std::vector<std::string> args) {
         out.str({});
         err.str({});
-        return RunTableCommand(args, out, err);
+        return RunTool(args, out, err);
     }
 
     std::ostringstream out, err;
@@ -89,7 +92,9 @@ TEST_F(TableCommands, AKindComesFromTheFolderWhenTheHeaderIsForeign) {
     EXPECT_EQ(Run({"dump", Path("TUJ.DAT")}), 2);
     EXPECT_NE(err.str().find("no table header, and not in a table folder"), std::string::npos);
     EXPECT_EQ(Run({"dump", Path("NI.DAT")}), 2);
-    EXPECT_EQ(err.str(), Path("NI.DAT") + ": cannot be read\n");
+    EXPECT_EQ(err.str(), "dronvik dump: cannot read " + Path("NI.DAT") + ": No such file or directory\n");
+    EXPECT_EQ(Run({"dump", Path("TABELA")}), 2);
+    EXPECT_EQ(err.str(), "dronvik dump: cannot read " + Path("TABELA") + ": Is a directory\n");
 }
 
 TEST_F(TableCommands, MalformedTextNamesFileAndLineAndWritesNothing) {
@@ -108,7 +113,7 @@ TEST_F(TableCommands, LoadKeepsToTheWorkbenchsNames) {
     EXPECT_EQ(Run({"load", Path("proba.txt"), Path("TABELA/DEVETZNAK.DAT")}), 2);
     EXPECT_EQ(Run({"load", Path("proba.txt"), Path("TABELA/PROBA.Dat")}), 2);
     EXPECT_EQ(Run({"load", Path("proba.txt"), Path("NIKJER/PROBA.DAT")}), 2);
-    EXPECT_EQ(err.str(), Path("NIKJER/PROBA.DAT") + ": cannot be written\n");
+    EXPECT_EQ(err.str(), "dronvik load: cannot write " + Path("NIKJER/PROBA.DAT") + ": No such file or directory\n");
     // Another kind's folder is allowed, with a warning: the workbench would misread it.
     EXPECT_EQ(Run({"load", Path("proba.txt"), Path("SEMAFOR/PROBA.DAT")}), 0);
     EXPECT_NE(err.str().find("warning: a TABELA table in the folder of SEMAFOR tables"), std::string::npos);
@@ -131,15 +136,82 @@ TEST_F(TableCommands, CheckReportsByRowWithItsExitCode) {
 
     Put("TABELA/KRATKA.DAT", "SEKVENCNA");
     EXPECT_EQ(Run({"check", Path("TABELA/KRATKA.DAT")}), 2);
-    EXPECT_EQ(err.str(), Path("TABELA/KRATKA.DAT") + ": shorter than the header of its kind\n");
+    EXPECT_EQ(err.str(), "dronvik check: " + Path("TABELA/KRATKA.DAT") + ": shorter than the header of its kind\n");
 }
 
-TEST_F(TableCommands, WrongUsageShowsTheUsage) {
-    for (const std::vector<std::string>& args :
-         std::vector<std::vector<std::string>>{{}, {"dump"}, {"load", "a"}, {"check", "a", "b"}, {"print", "a"}}) {
-        EXPECT_EQ(Run(args), 2);
-        EXPECT_EQ(err.str().substr(0, 7), "usage: ");
+// Help and version on standard output with exit 0; every mistake on standard error with
+// exit 2, naming what is wrong.
+TEST_F(TableCommands, TheCommandLineFollowsTheUsualConventions) {
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string out, err;  // the start of each
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, "usage: dronvik ", ""},
+        {{"-h"}, 0, "usage: dronvik ", ""},
+        {{"--version"}, 0, "dronvik 0.", ""},
+        {{"dump", "--help"}, 0, "usage: dronvik dump FILE\n", ""},
+        {{"run", "x.dat", "-h"}, 0, "usage: dronvik run FILE [OPTION]...\n", ""},
+        {{}, 2, "", "usage: dronvik "},
+        {{"dump"}, 2, "", "dronvik dump: missing operand: FILE\nTry 'dronvik dump --help'.\n"},
+        {{"load", "a"}, 2, "", "dronvik load: missing operand: TEXT FILE\n"},
+        {{"dump", "a", "b"}, 2, "", "dronvik dump: one operand too many: b\n"},
+        {{"dump", "--raw", "a"}, 2, "", "dronvik dump: unknown option --raw\n"},
+        {{"run", "a", "--speed", "2"}, 2, "", "dronvik run: unknown option --speed\n"},
+        {{"run", "a", "--for"}, 2, "", "dronvik run: --for needs a value: SECONDS\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : ""));
+        EXPECT_EQ(Run(c.args), c.code);
+        EXPECT_EQ(out.str().substr(0, c.out.size()), c.out);
+        EXPECT_EQ(err.str().substr(0, c.err.size()), c.err);
+        if (c.out.empty()) {
+            EXPECT_EQ(out.str(), "");
+        }
+        if (c.err.empty()) {
+            EXPECT_EQ(err.str(), "");
+        }
     }
+}
+
+// The usage is made from the options each tool takes, so none goes missing.
+TEST_F(TableCommands, TheUsageOfRunListsEveryOption) {
+    ASSERT_EQ(Run({"run", "--help"}), 0);
+    for (const char* option : {"--for", "--stop-at", "--inputs", "--adc", "--log", "--csv", "--trace", "--points"})
+        EXPECT_NE(out.str().find(std::string("  ") + option + " "), std::string::npos) << option;
+    ASSERT_EQ(Run({"--help"}), 0);
+    for (const char* tool : {"dump FILE", "load TEXT FILE", "check FILE...", "run FILE", "--headless --script FILE"})
+        EXPECT_NE(out.str().find(tool), std::string::npos) << tool;
+}
+
+// Through a link the file it names is replaced; its permissions stay.
+TEST_F(TableCommands, LoadKeepsTheTargetsModeAndWritesThroughALink) {
+    Put("TABELA/PROBA.DAT", GeneralTable({"KONEC"}));
+    ASSERT_EQ(Run({"dump", Path("TABELA/PROBA.DAT")}), 0);
+    Put("proba.txt", out.str());
+    Put("TABELA/ZASEBNA.DAT", "old");
+    fs::permissions(Path("TABELA/ZASEBNA.DAT"), fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_EQ(Run({"load", Path("proba.txt"), Path("TABELA/ZASEBNA.DAT")}), 0) << err.str();
+    EXPECT_EQ(fs::status(Path("TABELA/ZASEBNA.DAT")).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(Get("TABELA/ZASEBNA.DAT"), GeneralTable({"KONEC"}));
+
+    fs::create_symlink(Path("TABELA/ZASEBNA.DAT"), Path("TABELA/POVEZAVA.DAT"));
+    Put("TABELA/ZASEBNA.DAT", "old");
+    ASSERT_EQ(Run({"load", Path("proba.txt"), Path("TABELA/POVEZAVA.DAT")}), 0) << err.str();
+    EXPECT_TRUE(fs::is_symlink(Path("TABELA/POVEZAVA.DAT")));
+    EXPECT_EQ(Get("TABELA/ZASEBNA.DAT"), GeneralTable({"KONEC"}));
+
+    fs::create_symlink(Path("TABELA/NI.DAT"), Path("TABELA/PRAZNA.DAT"));
+    EXPECT_EQ(Run({"load", Path("proba.txt"), Path("TABELA/PRAZNA.DAT")}), 2);
+    EXPECT_EQ(err.str(), "dronvik load: cannot write " + Path("TABELA/PRAZNA.DAT") + ": it is a symbolic link to " +
+                             Path("TABELA/NI.DAT") + ", which does not exist\n");
+    EXPECT_TRUE(fs::is_symlink(Path("TABELA/PRAZNA.DAT")));
+    EXPECT_FALSE(fs::exists(Path("TABELA/NI.DAT")));
+    std::vector<std::string> names = FilesIn("TABELA");
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"POVEZAVA.DAT", "PRAZNA.DAT", "PROBA.DAT", "ZASEBNA.DAT"}));
 }
 
 // The sample tables the first start installs must load and pass the check.
@@ -175,32 +247,69 @@ std::vector<std::string> Split(const std::string& line) {
     return cells;
 }
 
-std::string Hex(const char* format, unsigned value) {
-    char text[16];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
 std::string Volts(unsigned byte) {
     char text[16];
     std::snprintf(text, sizeof text, "%.2f", byte * 12.0 / 255);
     return text;
 }
 
-// The log a run should give, worked out from the card's trace alone: every read of the
-// inputs starts a row; the row's columns are the latches when the next row starts.
-std::vector<std::vector<std::string>> LogFromTrace(const std::string& trace, const std::string& kind) {
-    std::vector<std::vector<std::string>> rows;
-    unsigned outputsLow = 0, outputsHigh = 0, relays = 0, dac = 0;
+// A CSV log by its header: one map of column to cell per line.
+using LogLine = std::map<std::string, std::string>;
+std::vector<LogLine> ParseLog(const std::string& csv, char separator = ',') {
+    const auto lines = Lines(csv);
+    std::vector<LogLine> parsed;
+    if (lines.empty()) return parsed;
+    const auto split = [separator](const std::string& line) {
+        std::vector<std::string> cells;
+        std::string cell;
+        for (char c : line) {
+            if (c == separator) cells.push_back(std::exchange(cell, {}));
+            else cell += c;
+        }
+        cells.push_back(cell);
+        return cells;
+    };
+    const auto header = split(lines[0]);
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const auto cells = split(lines[i]);
+        EXPECT_EQ(cells.size(), header.size()) << lines[i];
+        LogLine line;
+        for (std::size_t k = 0; k < header.size() && k < cells.size(); ++k) line[header[k]] = cells[k];
+        parsed.push_back(line);
+    }
+    return parsed;
+}
+
+// The signal columns a run should log, worked out from the card's trace alone: every read
+// of the inputs starts a row; the row's columns are the latches when the next row starts.
+std::vector<LogLine> LogFromTrace(const std::string& trace, const std::string& kind) {
+    std::vector<LogLine> rows;
+    unsigned outputsLow = 0, outputsHigh = 0, relays = 0, dac = 0, inputs = 0;
     std::string adc;
+    const auto bits = [](LogLine& row, const std::string& prefix, int count, unsigned value) {
+        for (int k = 0; k < count; ++k) row[prefix + std::to_string(k + 1)] = (value >> k & 1) ? "1" : "0";
+    };
     const auto closeRow = [&] {
         if (rows.empty()) return;
         auto& row = rows.back();
         const unsigned pins = outputsLow | outputsHigh << 8;
-        row[4] = kind == "TABELA" ? Hex("0x%03X", pins & 0xFFF) : "";
-        row[5] = kind == "SEMAFOR" ? "" : Hex("0x%X", relays >> 4);
-        row[6] = kind == "SEMAFOR" ? Hex("0x%03X", pins & 0x333) : "";
-        row[7] = kind == "SEMAFOR" ? "" : Volts(dac);
-        row[8] = adc;
+        if (kind == "TABELA") {
+            bits(row, "V", 8, inputs);
+            bits(row, "I", 12, pins);
+            bits(row, "R", 4, relays >> 4);
+        } else if (kind == "SEMAFOR") {
+            bits(row, "V", 4, inputs);
+            const std::pair<const char*, int> lamps[] = {{"RD1", 0}, {"RU1", 4}, {"ZE1", 8},
+                                                          {"RD2", 1}, {"RU2", 5}, {"ZE2", 9}};
+            for (const auto& [name, bit] : lamps) row[name] = (pins >> bit & 1) ? "1" : "0";
+        } else {
+            bits(row, "V", 2, inputs);
+            bits(row, "R", 2, relays >> 4);
+        }
+        if (kind != "SEMAFOR") {
+            row["D/A [V]"] = Volts(dac);
+            row["A/D [V]"] = adc;
+        }
     };
     for (const std::string& line : Lines(trace)) {
         const auto cells = Split(line);  // ms,in|out,0xPORT,0xVALUE
@@ -210,7 +319,8 @@ std::vector<std::vector<std::string>> LogFromTrace(const std::string& trace, con
             closeRow();
             char time[16];
             std::snprintf(time, sizeof time, "%.3f", std::stoi(cells[0]) / 1000.0);
-            rows.push_back({time, "", "", Hex("0x%02X", value), "", "", "", "", ""});
+            rows.push_back({{"time [s]", time}});
+            inputs = value;
             adc.clear();
         } else if (cells[1] == "in" && port == 0x250) {
             adc = Volts(value);
@@ -250,21 +360,34 @@ TEST_F(TableCommands, RunLogsAgreeWithTheCardTrace) {
         args.insert(args.end(), run.options.begin(), run.options.end());
         ASSERT_EQ(Run(args), 0) << err.str();
 
-        const auto log = Lines(Get("run.csv"));
-        ASSERT_FALSE(log.empty());
-        EXPECT_EQ(log[0], "time,row,comment,inputs,outputs,relays,lamps,dac,adc,ran");
+        const auto log = ParseLog(Get("run.csv"));
         const auto expected = LogFromTrace(Get("trace.csv"), kind);
-        ASSERT_EQ(log.size() - 1, expected.size());
+        ASSERT_EQ(log.size(), expected.size());
         std::vector<int> rows;
         for (std::size_t i = 0; i < expected.size(); ++i) {
-            auto cells = Split(log[i + 1]);
-            ASSERT_EQ(cells.size(), 10u) << log[i + 1];
-            rows.push_back(std::stoi(cells[1]));
-            cells[1] = cells[2] = "";  // the trace knows no rows
-            cells.pop_back();          // nor whether their actions ran
-            EXPECT_EQ(cells, expected[i]) << log[i + 1];
+            LogLine signals = log[i];
+            rows.push_back(std::stoi(signals["row"]));
+            for (const char* unknown : {"row", "comment", "ran"}) signals.erase(unknown);  // the trace knows none
+            EXPECT_EQ(signals, expected[i]) << "line " << i + 2;
         }
         EXPECT_EQ(rows, run.rows);
+    }
+}
+
+// The header pins the columns: one per signal, named as the table's columns.
+TEST_F(TableCommands, RunLogHasAColumnPerSignalOfTheKind) {
+    const std::pair<const char*, const char*> kinds[] = {
+        {"TABELA/CRPALKA.txt",
+         "time [s],row,comment,V1,V2,V3,V4,V5,V6,V7,V8,I1,I2,I3,I4,I5,I6,I7,I8,I9,I10,I11,I12,R1,R2,R3,R4,"
+         "D/A [V],A/D [V],ran"},
+        {"SEMAFOR/PREHOD.txt", "time [s],row,comment,V1,V2,V3,V4,RD1,RU1,ZE1,RD2,RU2,ZE2,ran"},
+        {"MERITVE/KRIVULJA.txt", "time [s],row,comment,V1,V2,R1,R2,D/A [V],A/D [V],ran"},
+    };
+    for (const auto& [sample, header] : kinds) {
+        const std::string kind = fs::path(sample).parent_path();
+        ASSERT_EQ(Run({"load", std::string(DRONVIK_SAMPLES_DIR) + "/" + sample, Path(kind + "/RUN.DAT")}), 0);
+        ASSERT_EQ(Run({"run", Path(kind + "/RUN.DAT"), "--for", "1"}), 0) << err.str();
+        EXPECT_EQ(Lines(out.str())[0], header);
     }
 }
 
@@ -272,9 +395,24 @@ TEST_F(TableCommands, RunLogNamesEachRowByItsComment) {
     ASSERT_EQ(Run({"load", std::string(DRONVIK_SAMPLES_DIR) + "/SEMAFOR/PREHOD.txt", Path("SEMAFOR/PREHOD.DAT")}), 0);
     ASSERT_EQ(Run({"run", Path("SEMAFOR/PREHOD.DAT"), "--for", "3"}), 0) << err.str();
     EXPECT_EQ(out.str(),
-              "time,row,comment,inputs,outputs,relays,lamps,dac,adc,ran\n"
-              "0.009,1,AVTOMOBILI ZELENA,0x00,,,0x102,,,1\n"
-              "5.054,3,KONEC,0x00,,,0x000,,,1\n");
+              "time [s],row,comment,V1,V2,V3,V4,RD1,RU1,ZE1,RD2,RU2,ZE2,ran\n"
+              "0.009,1,AVTOMOBILI ZELENA,0,0,0,0,0,0,1,1,0,0,1\n"
+              "5.054,3,KONEC,0,0,0,0,0,0,0,0,0,0,1\n");
+}
+
+// What a spreadsheet in a Slovene locale opens directly: semicolons, decimal commas and a
+// byte-order mark, and a comment holding a semicolon quoted.
+TEST_F(TableCommands, RunLogInTheSloveneStyle) {
+    ASSERT_EQ(Run({"load", std::string(DRONVIK_SAMPLES_DIR) + "/MERITVE/KRIVULJA.txt", Path("MERITVE/KRIVULJA.DAT")}), 0);
+    ASSERT_EQ(Run({"run", Path("MERITVE/KRIVULJA.DAT"), "--adc", "3.3", "--for", "2", "--csv", "sl"}), 0) << err.str();
+    const std::string csv = out.str();
+    ASSERT_EQ(csv.substr(0, 3), "\xEF\xBB\xBF");
+    const auto log = ParseLog(csv.substr(3), ';');
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[0].at("time [s]").find(','), 1u);
+    EXPECT_EQ(log[1].at("A/D [V]"), "3,29");
+    EXPECT_EQ(Run({"run", Path("MERITVE/KRIVULJA.DAT"), "--csv", "de"}), 2);
+    EXPECT_EQ(err.str(), "dronvik run: --csv: not plain or sl: de\n");
 }
 
 // Rows whose conditions fail stay in the log, marked as not run, so that it shows every
@@ -297,12 +435,7 @@ TEST_F(TableCommands, RunLogFollowsSubroutineCallsAndReturns) {
         bool operator==(const Logged&) const = default;
     };
     std::vector<Logged> logged;
-    const auto lines = Lines(out.str());
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-        const auto cells = Split(lines[i]);
-        ASSERT_EQ(cells.size(), 10u) << lines[i];
-        logged.push_back({cells[1], cells[2], cells[9]});
-    }
+    for (const LogLine& line : ParseLog(out.str())) logged.push_back({line.at("row"), line.at("comment"), line.at("ran")});
     const std::vector<Logged> expected = {
         {"1", "#SUB", "1"}, {"4", "#SUB", "1"}, {"5", "V SUB", "1"}, {"2", "POGOJ", "0"},
         {"1", "#SUB", "1"}, {"4", "#SUB", "1"}, {"5", "V SUB", "1"}, {"3", "KONEC", "1"},
@@ -310,34 +443,65 @@ TEST_F(TableCommands, RunLogFollowsSubroutineCallsAndReturns) {
     EXPECT_EQ(logged, expected);
 }
 
-TEST_F(TableCommands, MeasurementRunLeavesItsPointsBesideTheTable) {
+// A table longer than a 16-bit counter: the rows past 65,535 keep their own numbers.
+TEST_F(TableCommands, RunLogNumbersRowsPast65535) {
+    std::string table(tables::kGeneralTable.FileHeader);
+    tables::GeneralRow plain, end;
+    end.SetText(tables::GeneralField::Komentar, "KONEC");
+    for (int r = 0; r < 70'000; ++r) table.append(plain.bytes.begin(), plain.bytes.end());
+    table.append(end.bytes.begin(), end.bytes.end());
+    Put("TABELA/DOLGA.DAT", table);
+    // The key at once: the run's first row start looks for the end row, the last one.
+    ASSERT_EQ(Run({"run", Path("TABELA/DOLGA.DAT"), "--for", "0"}), 0) << err.str();
+    const auto log = ParseLog(out.str());
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log.back().at("row"), "70001");
+    EXPECT_EQ(log.back().at("comment"), "KONEC");
+}
+
+// Points go only where --points says; the table's folder stays as it was.
+TEST_F(TableCommands, MeasurementRunWritesItsPointsWhereTheOptionSays) {
     ASSERT_EQ(Run({"load", std::string(DRONVIK_SAMPLES_DIR) + "/MERITVE/KRIVULJA.txt", Path("MERITVE/KRIVULJA.DAT")}), 0);
-    ASSERT_EQ(Run({"run", Path("MERITVE/KRIVULJA.DAT"), "--adc", "2.5", "--for", "3", "--log", Path("run.csv")}), 0);
-    const auto points = Lines(Get("MERITVE/KRIVULJA.CSV"));
+    ASSERT_EQ(Run({"run", Path("MERITVE/KRIVULJA.DAT"), "--adc", "2.5", "--for", "3", "--log", Path("run.csv"),
+                   "--points", Path("points.csv")}),
+              0)
+        << err.str();
+    EXPECT_EQ(FilesIn("MERITVE"), std::vector<std::string>{"KRIVULJA.DAT"});
+    const auto points = Lines(Get("points.csv"));
     ASSERT_GT(points.size(), 100u);
-    EXPECT_EQ(points[0], "time,adc,dac");
+    EXPECT_EQ(points[0], "time [s],adc [V],dac [V]");
     // The key at 3 s comes during the step to 2 V; the end row measures nothing.
     const auto first = Split(points[1]), last = Split(points.back());
     EXPECT_EQ(first[1], Volts(cardsim::VoltsToByte(2.5)));
     EXPECT_EQ(first[2], Volts(card::CalibratedDac(0)));
     EXPECT_EQ(last[2], Volts(card::CalibratedDac(2 * 255 / 12)));
-    // The next run replaces the points.
-    ASSERT_EQ(Run({"run", Path("MERITVE/KRIVULJA.DAT"), "--for", "1", "--log", Path("run.csv")}), 0);
-    EXPECT_LT(Lines(Get("MERITVE/KRIVULJA.CSV")).size(), points.size());
+
+    Put("TABELA/PROBA.DAT", GeneralTable({"KONEC"}, false));
+    EXPECT_EQ(Run({"run", Path("TABELA/PROBA.DAT"), "--points", Path("points.csv")}), 2);
+    EXPECT_EQ(err.str(), "dronvik run: --points: only a measurement table (MERITVE) has points\n");
 }
 
+// Every value out of its range is refused alike, saying the range.
 TEST_F(TableCommands, RunRefusesBadOptions) {
     Put("TABELA/PROBA.DAT", GeneralTable({"KONEC"}, false));
-    const std::vector<std::vector<std::string>> cases = {
-        {"--for"}, {"--for", "x"}, {"--for", "-1"}, {"--inputs", "1FF"}, {"--inputs", "zz"}, {"--adc", "1,5"},
-        {"--speed", "2"},
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--for", "x"}, "--for: not a number: x"},
+        {{"--for", "-1"}, "--for: -1 is out of range: 0 to 1e+06 s"},
+        {{"--stop-at", "2e6"}, "--stop-at: not a number: 2e6"},
+        {{"--inputs", "1FF"}, "--inputs: not 00 to FF (hex, bit k-1 = input k): 1FF"},
+        {{"--inputs", "zz"}, "--inputs: not 00 to FF (hex, bit k-1 = input k): zz"},
+        {{"--adc", "1,5"}, "--adc: not a number: 1,5"},
+        {{"--adc", "20"}, "--adc: 20 is out of range: 0 to 12 V"},
+        {{"--adc", "-1"}, "--adc: -1 is out of range: 0 to 12 V"},
+        {{"--adc=12.5"}, "--adc: 12.5 is out of range: 0 to 12 V"},
     };
-    for (const auto& options : cases) {
+    for (const auto& [options, message] : cases) {
         std::vector<std::string> args = {"run", Path("TABELA/PROBA.DAT")};
         args.insert(args.end(), options.begin(), options.end());
         EXPECT_EQ(Run(args), 2) << options[0];
-        EXPECT_NE(err.str().find("usage: "), std::string::npos);
+        EXPECT_EQ(err.str(), "dronvik run: " + message + "\n");
     }
+    EXPECT_EQ(Run({"run", Path("TABELA/PROBA.DAT"), "--adc", "12", "--for", "0"}), 0) << err.str();
     EXPECT_EQ(Run({"run", Path("TABELA/NI.DAT")}), 2);
 }
 

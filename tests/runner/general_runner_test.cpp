@@ -246,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(Tables, RowOrderTest, ::testing::Range(0, 6),
 
 // What the observer saw of a row, with the card's outputs at that moment.
 struct Observed {
-    std::uint16_t row;
+    std::uint32_t row;
     std::string comment;
     bool actionsRan;
     std::uint8_t inputs;

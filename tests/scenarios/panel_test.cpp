@@ -174,7 +174,7 @@ TEST_F(PanelRuns, TheLagSourceGivesAMeasurementItsStepResponse) {
     const auto write = std::find_if(trace.begin(), trace.end(), [](const Access& a) { return a.port == "0x251"; });
     const auto read = std::find_if(trace.begin(), trace.end(), [](const Access& a) { return a.port == "0x250"; });
     ASSERT_TRUE(write != trace.end() && read != trace.end());
-    const auto points = PointsOf(DriveC() / "DRONVIK" / "MERITVE" / "ODZIV.CSV");
+    const auto points = PointsOf(DriveC() / "DRONVIK" / "MERITVE" / "ODZIV-001.CSV");
     ASSERT_GT(points.size(), 100u);
     ASSERT_GT(points.back().seconds, 7.0);
     const double stepSeconds = points.front().seconds - static_cast<double>(read->ms - write->ms) / 1000.0;

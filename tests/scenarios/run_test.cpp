@@ -2,6 +2,7 @@
 // desktop with the table's window afterwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/png.h"
@@ -9,6 +10,8 @@
 
 namespace scenarios {
 namespace {
+
+namespace fs = std::filesystem;
 
 class Runs : public Scenario {};
 
@@ -65,19 +68,40 @@ TEST_F(Runs, AGeneralTableReadsItsInputsAndWritesOutputsUntilAKeyRunsTheEndRow) 
     EXPECT_TRUE(Shows(ScreenLines("after.txt"), "C:\\DRONVIK\\TABELA\\VHOD.dat( stran : 1 )"));
 }
 
-TEST_F(Runs, AMeasurementRunLeavesItsPointsBesideItsTable) {
+// Each run keeps its points in a file of its own, numbered on; a box says which.
+TEST_F(Runs, EachMeasurementRunKeepsItsPointsBesideItsTable) {
     // Relay 1 on, D/A 6 V, measure for 2 s; the end row switches it all off.
     const std::string rows =
         TypeAt(0, "2") + TypeAt(3, "1") + TypeAt(5, "1") + TypeAt(6, "6") + "Down\n" + TypeAt(7, "KONEC") + "Down\n";
     auto result = Run("Enter\nAlt-M\nEnter\n\"ODZIV\"\nEnter\n" + rows +
-                      "Alt-F3\nF8\nadc 3.5\nwait 3000\nshot graph.png\nEsc\nwait 100\nscreen after.txt\n");
+                      "Alt-F3\nF8\nadc 3.5\nwait 3000\nshot graph.png\nEsc\nwait 100\nscreen first.txt\nEnter\n"
+                      "Alt-F3\nF8\nwait 1000\nEsc\nwait 100\nscreen second.txt\nEnter\nscreen after.txt\n");
     EXPECT_EQ(result.exitCode, 0) << result.errors;
-    const std::string points = ReadFile(DriveC() / "DRONVIK" / "MERITVE" / "ODZIV.CSV");
-    EXPECT_EQ(points.rfind("time,adc,dac\n", 0), 0u) << points.substr(0, 200);
+    const fs::path folder = DriveC() / "DRONVIK" / "MERITVE";
+    const std::string points = ReadFile(folder / "ODZIV-001.CSV");
+    EXPECT_EQ(points.rfind("time [s],adc [V],dac [V]\n", 0), 0u) << points.substr(0, 200);
     // 3.5 V reads as byte 74 of 0..255 for 0..12 V.
     EXPECT_NE(points.find(",3.48,"), std::string::npos) << points.substr(0, 200);
     EXPECT_GT(std::count(points.begin(), points.end(), '\n'), 100);
+    EXPECT_TRUE(Shows(ScreenLines("first.txt"), "C:\\DRONVIK\\MERITVE\\ODZIV-001.CSV"));
+    EXPECT_TRUE(Shows(ScreenLines("second.txt"), "C:\\DRONVIK\\MERITVE\\ODZIV-002.CSV"));
+    EXPECT_FALSE(ReadFile(folder / "ODZIV-002.CSV").empty());
+    EXPECT_FALSE(fs::exists(folder / "ODZIV.CSV"));
     EXPECT_TRUE(Shows(ScreenLines("after.txt"), "ODZIV.dat( MERITVE )"));
+}
+
+// DRONVIK_CSV=sl gives what a spreadsheet in a Slovene locale opens directly.
+TEST_F(Runs, MeasurementPointsInTheSloveneStyle) {
+    const std::string rows = TypeAt(0, "1") + TypeAt(7, "A") + "Down\n" + TypeAt(7, "KONEC") + "Down\n";
+    const std::string script = "Enter\nAlt-M\nEnter\n\"ODZIV\"\nEnter\n" + rows +
+                               "Alt-F3\nF8\nadc 3.5\nwait 1500\nEsc\nwait 100\nscreen box.txt\nEnter\n";
+    auto result = Run(script, {"DRONVIK_CSV=sl"});
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    const fs::path folder = DriveC() / "DRONVIK" / "MERITVE";
+    const std::string points = ReadFile(folder / "ODZIV-001.CSV");
+    EXPECT_EQ(points.rfind("\xEF\xBB\xBFtime [s];adc [V];dac [V]\n", 0), 0u) << points.substr(0, 200);
+    EXPECT_NE(points.find(";3,48;"), std::string::npos) << points.substr(0, 200);
+
 }
 
 TEST_F(Runs, ClosingTheWindowDuringARunEndsTheRunThenTheProgram) {

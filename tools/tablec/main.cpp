@@ -6,5 +6,5 @@
 #include "cli/commands.h"
 
 int main(int argc, char** argv) {
-    return cli::RunTableCommand(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+    return cli::RunTool(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
 }

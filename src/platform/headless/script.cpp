@@ -1,6 +1,11 @@
 #include "platform/headless/script.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <charconv>
 #include <map>
 
@@ -63,8 +68,11 @@ std::string ParseText(std::string_view quoted, std::vector<InputEvent>& events) 
     std::string_view body = quoted.substr(1, quoted.size() - 2);
     std::string utf8;
     for (std::size_t i = 0; i < body.size(); ++i) {
-        if (body[i] == '\\' && i + 1 < body.size()) {
-            utf8 += body[++i];
+        if (body[i] == '\\') {
+            if (i + 1 == body.size()) return "unterminated string";
+            const char escaped = body[++i];
+            if (escaped != '"' && escaped != '\\') return std::string("unknown escape \\") + escaped + " (only \\\" and \\\\)";
+            utf8 += escaped;
         } else if (body[i] == '"') {
             return "a quote inside a string must be written \\\"";
         } else {
@@ -207,6 +215,22 @@ void RegisterScriptVerb(const std::string& verb, ScriptVerbHandler handler) { Ve
 const ScriptVerbHandler* FindScriptVerb(std::string_view verb) {
     auto it = Verbs().find(verb);
     return it == Verbs().end() ? nullptr : &it->second;
+}
+
+std::optional<Script> ReadScriptFile(const std::string& path, std::string* error) {
+    std::error_code ignored;
+    errno = 0;
+    std::ifstream in(path, std::ios::binary);
+    const int cause = std::filesystem::is_directory(path, ignored) ? EISDIR : errno ? errno : EIO;
+    if (!in || cause == EISDIR) {
+        *error = "cannot read " + path + ": " + std::strerror(cause);
+        return std::nullopt;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    auto script = ParseScript(text.str(), error);
+    if (!script) *error = path + ": " + *error;
+    return script;
 }
 
 std::optional<Script> ParseScript(std::string_view text, std::string* error) {

@@ -33,6 +33,9 @@ struct Script {
     std::vector<ScriptItem> items;
 };
 
+// Reads and parses the script file at a host path; nothing, with `error` saying why, when
+// it cannot be read (a folder cannot) or does not parse.
+std::optional<Script> ReadScriptFile(const std::string& path, std::string* error);
 // Parses a whole script; on the first bad line returns nullopt with "line N: ..." in `error`.
 std::optional<Script> ParseScript(std::string_view text, std::string* error);
 

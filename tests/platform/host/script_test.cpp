@@ -26,12 +26,25 @@ TEST(Script, BadLinesAreReportedWithTheirNumber) {
         {"panel-drag 1 2 3 -4", "line 1: panel pixel out of range"},
         {"panel-drag 1 2 3 4 sideways", "line 1: unknown mouse button: sideways"},
         {"panel-wheel 1 2 500", "line 1: usage: panel-wheel X Y STEPS"},
+        {"F1\n\"a\\qb\"", "line 2: unknown escape \\q (only \\\" and \\\\)"},
+        {"\"a\\\"", "line 1: unterminated string"},
     };
     for (const auto& [text, expected] : cases) {
         std::string error;
         EXPECT_FALSE(platform::ParseScript(text, &error)) << text;
         EXPECT_EQ(error, expected) << text;
     }
+}
+
+// A folder opens as a stream on Linux and reads as nothing: it must not pass for an
+// empty script.
+TEST(Script, AFolderOrAMissingFileIsNoScript) {
+    const std::string folder = testing::TempDir();
+    std::string error;
+    EXPECT_FALSE(platform::ReadScriptFile(folder, &error));
+    EXPECT_EQ(error, "cannot read " + folder + ": Is a directory");
+    EXPECT_FALSE(platform::ReadScriptFile(folder + "/none.txt", &error));
+    EXPECT_EQ(error, "cannot read " + folder + "/none.txt: No such file or directory");
 }
 
 TEST(Script, ItemsBecomeEvents) {

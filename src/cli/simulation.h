@@ -1,0 +1,44 @@
+#pragma once
+// A table run as `dronvik run` and `dronvik compare` run it: headless, on a simulated card
+// of its own, in virtual time, on a drive C: of its own, with a key pressed at a set time
+// to stop it, after which the end row executes as in the workbench.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cardsim/simulatedcard.h"
+#include "cli/tablefiles.h"
+#include "runner/measurementpoints.h"
+
+namespace cli {
+
+struct RunSettings {
+    std::uint32_t keyMs = 10'000;  // when the stop key is pressed
+    std::uint8_t inputs = 0;       // the switches at the start
+    double adcVolts = 0;           // the A/D input at the start
+};
+
+// A row the runner executed, with what the card held when it was done.
+struct LoggedRow {
+    std::uint32_t ms = 0;   // from the start of the run
+    std::uint32_t row = 0;  // the row's position in the file, from 1
+    bool ran = false;
+    std::uint8_t inputs = 0;
+    std::optional<double> adcVolts;
+    std::uint16_t outputs = 0;  // bit k-1 = output pin k
+    std::uint8_t relays = 0;
+    std::uint16_t lamps = 0;    // the output latches, low port in the low byte
+    double dacVolts = 0;
+};
+
+struct RunRecord {
+    std::vector<LoggedRow> rows;
+    std::vector<cardsim::PortAccess> trace;  // every card access, times from the start
+    std::vector<runner::MeasuredPoint> points;  // a measurement run's A/D readings
+};
+
+// Nothing, with `problem` set, when no drive could be prepared for the run.
+std::optional<RunRecord> SimulateRun(const TableFile& table, const RunSettings& settings, std::string& problem);
+
+}  // namespace cli
