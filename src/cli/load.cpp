@@ -6,6 +6,7 @@
 #include "app/opentable.h"
 #include "cli/tablefiles.h"
 #include "cli/tool.h"
+#include "platform/file.h"
 #include "tables/tabletext.h"
 
 namespace cli {
@@ -34,6 +35,12 @@ int Load(const Tool& tool, const Invocation& given, std::ostream&, std::ostream&
     if (const tables::TableKind folder = KindOfFolderOf(path); folder != tables::tkNone && folder != table.kind)
         err << Prefix(tool.info) << path << ": warning: a " << tables::KindName(table.kind)
             << " table in the folder of " << tables::KindName(folder) << " tables\n";
+    // A workbench that has the table open would go on writing rows at the places it saw.
+    const platform::FileLock lock = platform::FileLock::Try(path);
+    if (lock.state() == platform::FileLock::State::HeldElsewhere) {
+        err << Prefix(tool.info) << path << ": the table is open in a workbench; close it there first\n";
+        return kUnusable;
+    }
     if (!WriteWholeFile(path, table.bytes, problem)) {
         err << Prefix(tool.info) << problem << '\n';
         return kUnusable;

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "card/card.h"
+#include "platform/file.h"
 #include "cardsim/simulatedcard.h"
 #include "tables/rowrecord.h"
 
@@ -183,6 +184,23 @@ TEST_F(TableCommands, TheUsageOfRunListsEveryOption) {
     ASSERT_EQ(Run({"--help"}), 0);
     for (const char* tool : {"dump FILE", "load TEXT FILE", "check FILE...", "run FILE", "--headless --script FILE"})
         EXPECT_NE(out.str().find(tool), std::string::npos) << tool;
+}
+
+// A table a workbench has open is locked; load leaves it alone.
+TEST_F(TableCommands, LoadRefusesATableOpenElsewhere) {
+    Put("TABELA/PROBA.DAT", GeneralTable({"KONEC"}));
+    ASSERT_EQ(Run({"dump", Path("TABELA/PROBA.DAT")}), 0);
+    Put("proba.txt", out.str());
+    Put("TABELA/ODPRTA.DAT", "open");
+    {
+        const platform::FileLock workbench = platform::FileLock::Try(Path("TABELA/ODPRTA.DAT"));
+        ASSERT_EQ(workbench.state(), platform::FileLock::State::Held);
+        EXPECT_EQ(Run({"load", Path("proba.txt"), Path("TABELA/ODPRTA.DAT")}), 2);
+        EXPECT_EQ(err.str(), "dronvik load: " + Path("TABELA/ODPRTA.DAT") +
+                                 ": the table is open in a workbench; close it there first\n");
+        EXPECT_EQ(Get("TABELA/ODPRTA.DAT"), "open");
+    }
+    EXPECT_EQ(Run({"load", Path("proba.txt"), Path("TABELA/ODPRTA.DAT")}), 0) << err.str();
 }
 
 // Through a link the file it names is replaced; its permissions stay.
