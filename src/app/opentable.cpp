@@ -1,11 +1,15 @@
 #include "app/opentable.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "app/app.h"
 #include "app/wiring.h"
 #include "platform/cp852.h"
 #include "platform/dos.h"
+#include "tables/tablefile.h"
+#include "tables/tabletext.h"
 #include "tables/tablewindow.h"
 #include "textui/filedialog.h"
 
@@ -18,15 +22,33 @@ struct KindSettings {
     std::string_view directory;
     TRect bounds;
     std::string_view titleSuffix;
-    std::uint16_t helpCtx;  // the topic that explains the kind's columns
+    std::uint16_t helpCtx;             // the topic that explains the kind's columns
+    std::string_view openedElsewhere;  // refusing a file of this kind in another kind's command
 };
 
 KindSettings SettingsOf(tables::TableKind kind) {
     switch (kind) {
-    case tables::tkTrafficLight: return {"C:\\DRONVIK\\SEMAFOR", TRect(2, 1, 70, 21), "( SEMAFOR )", hcTrafficLightTable};
-    case tables::tkMeasurement: return {"C:\\DRONVIK\\MERITVE", TRect(2, 1, 56, 21), "( MERITVE )", hcMeasurementTable};
-    default: return {"C:\\DRONVIK\\TABELA", TRect(0, 0, 80, 23), "( stran : 1 )", hcGeneralTable};
+    case tables::tkTrafficLight:
+        return {"C:\\DRONVIK\\SEMAFOR", TRect(2, 1, 70, 21), "( SEMAFOR )", hcTrafficLightTable,
+                "To je programska tabela semafor : odprite jo s tipko F2 !"};
+    case tables::tkMeasurement:
+        return {"C:\\DRONVIK\\MERITVE", TRect(2, 1, 56, 21), "( MERITVE )", hcMeasurementTable,
+                "To je programska tabela meritve : odprite jo v meniju Meritve !"};
+    default:
+        return {"C:\\DRONVIK\\TABELA", TRect(0, 0, 80, 23), "( stran : 1 )", hcGeneralTable,
+                "To je programska tabela : odprite jo s tipko F1 !"};
     }
+}
+
+// Enough of a file's start to tell any kind's header.
+constexpr std::size_t kLongestHeader = std::max(
+    {tables::kGeneralTable.HeaderLength, tables::kTrafficLightTable.HeaderLength, tables::kMeasurementTable.HeaderLength});
+
+std::vector<std::uint8_t> ReadStart(TDosStream& stream, std::int32_t size) {
+    std::vector<std::uint8_t> start(std::min<std::size_t>(static_cast<std::size_t>(std::max(size, 0)), kLongestHeader));
+    stream.Seek(0);
+    stream.Read(start.data(), start.size());
+    return start;
 }
 
 // The window of the kind that is still open works on the kind's stream: it is closed (and
@@ -85,11 +107,24 @@ void OpenTable(CardProgrammerApp& application, tables::TableKind kind) {
         ErrorBox("Napacen format imena datoteke ! ( Format : 1______8.dat )");
         return;
     }
-    CurrentFileName = *chosen;
     TDosStream& stream = application.StreamOf(kind);
+    // The kind's own table chosen again: its window lets go of the file and its lock first.
+    if (stream.IsOn(*chosen)) {
+        CloseWindowOn(stream);
+        stream.Done();
+    }
+    TDosStream opened;
+    const TableFileOpen result = OpenTableFile(opened, *chosen, kind);
+    // A file refused for what it is changes nothing: the kind's open table stays.
+    if (result.refusal != TableRefusal::None && result.refusal != TableRefusal::CannotOpen) {
+        ErrorBox(RefusalText(result));
+        return;
+    }
+    CurrentFileName = *chosen;
     CloseWindowOn(stream);
-    if (!OpenTableFile(stream, CurrentFileName, tables::KindInfo(kind).FileHeader)) {
-        ErrorBox("Napaka pri inicializaciji datoteke.");
+    stream = std::move(opened);
+    if (result.refusal == TableRefusal::CannotOpen) {
+        ErrorBox(RefusalText(result));
         return;
     }
     OpenTableWindow(application, kind);
@@ -106,7 +141,7 @@ bool IsValidTableFileName(std::string_view fileName) {
     return dot <= 8 && (extension == ".dat" || extension == ".DAT");
 }
 
-bool OpenTableFile(TDosStream& stream, std::string_view fileName, std::string_view fileHeader) {
+TableFileOpen OpenTableFile(TDosStream& stream, std::string_view fileName, tables::TableKind kind) {
     stream.Init(fileName, stOpen);
     // Creating empties a file, so only a file that is not there is created.
     if (stream.status != stOk && !platform::dos::FileExists(fileName)) {
@@ -114,11 +149,37 @@ bool OpenTableFile(TDosStream& stream, std::string_view fileName, std::string_vi
         stream.Done();
         stream.Init(fileName, stOpen);
     }
-    if (stream.status == stOk && stream.GetSize() < static_cast<std::int32_t>(fileHeader.size())) {
-        stream.Seek(0);
-        stream.Write(fileHeader.data(), fileHeader.size());
+    const tables::TableKindInfo& info = tables::KindInfo(kind);
+    const std::int32_t size = stream.GetSize();
+    const std::vector<std::uint8_t> start = ReadStart(stream, size);
+    if (stream.status != stOk) return {TableRefusal::CannotOpen};
+    const tables::FileFit fit = tables::FitOf(info, start, size);
+    TableFileOpen opened;
+    if (fit == tables::FileFit::WrongHeader) opened = {TableRefusal::WrongHeader, tables::KindOfHeader(start)};
+    else if (fit == tables::FileFit::TooManyRows) opened = {TableRefusal::TooLong};
+    else if (!stream.Lock()) opened = {TableRefusal::InUse};
+    if (opened.refusal != TableRefusal::None) {
+        stream.Done();
+        return opened;
     }
-    return stream.status == stOk;
+    if (fit == tables::FileFit::NeedsHeader) {
+        stream.Seek(0);
+        stream.Write(info.FileHeader.data(), info.FileHeader.size());
+    }
+    return {stream.status == stOk ? TableRefusal::None : TableRefusal::CannotOpen};
+}
+
+std::string_view RefusalText(const TableFileOpen& opened) {
+    switch (opened.refusal) {
+    case TableRefusal::None: return {};
+    case TableRefusal::CannotOpen: return "Napaka pri inicializaciji datoteke.";
+    case TableRefusal::WrongHeader:
+        return opened.headerKind == tables::tkNone ? "Datoteka ni programska tabela !"
+                                                   : SettingsOf(opened.headerKind).openedElsewhere;
+    case TableRefusal::TooLong: return "Tabela je predolga za urejanje : ima vec kot 65535 vrstic !";
+    case TableRefusal::InUse: return "Tabela je ze odprta drugje !";
+    }
+    return {};
 }
 
 }  // namespace app

@@ -1,5 +1,6 @@
 #pragma once
 // Opening a table file of a kind: the file-name rule and the stream on the file.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,9 +27,25 @@ void OpenTableWindow(CardProgrammerApp& application, tables::TableKind kind);
 // and the extension is exactly ".dat" or ".DAT".
 bool IsValidTableFileName(std::string_view fileName);
 
-// Opens the stream read/write on the file, creating it only when it does not exist, and
-// writes the kind's header over the start of a file shorter than the header. True when
-// the stream is usable.
-bool OpenTableFile(textui::TDosStream& stream, std::string_view fileName, std::string_view fileHeader);
+// Why a chosen file is not opened as a table of the kind.
+enum class TableRefusal : std::uint8_t {
+    None,
+    CannotOpen,   // it can neither be opened nor created, or the header cannot be written
+    WrongHeader,  // as long as the kind's header, but it is another kind's or none
+    TooLong,      // more rows than the editor counts
+    InUse,        // another open holds its lock: another workbench, or `dronvik load`
+};
+struct TableFileOpen {
+    TableRefusal refusal = TableRefusal::None;
+    tables::TableKind headerKind = tables::tkNone;  // for WrongHeader: whose header it is
+};
+
+// Opens the stream read/write on the file, creating it only when it does not exist, locks
+// it and writes the kind's header over the start of a file shorter than the header. A file
+// refused is left untouched and the stream closed (CannotOpen: in its error).
+TableFileOpen OpenTableFile(textui::TDosStream& stream, std::string_view fileName, tables::TableKind kind);
+
+// The error box's text for a refused open.
+std::string_view RefusalText(const TableFileOpen& opened);
 
 }  // namespace app

@@ -1,6 +1,7 @@
 #include "tables/tablefile.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace tables {
@@ -29,5 +30,13 @@ std::uint32_t PartialRecordBytes(const TableKindInfo& kind, std::int64_t fileSiz
 }
 
 bool NeedsHeader(const TableKindInfo& kind, std::int64_t fileSize) { return fileSize < kind.HeaderLength; }
+
+FileFit FitOf(const TableKindInfo& kind, std::span<const std::uint8_t> start, std::int64_t fileSize) {
+    if (NeedsHeader(kind, fileSize)) return FileFit::NeedsHeader;
+    if (start.size() < kind.HeaderLength ||
+        std::memcmp(start.data(), kind.FileHeader.data(), kind.HeaderLength) != 0)
+        return FileFit::WrongHeader;
+    return RowCount(kind, fileSize) > kMaxEditableRows ? FileFit::TooManyRows : FileFit::Fits;
+}
 
 }  // namespace tables

@@ -3,6 +3,7 @@
 // the start of a record that was never completed. Sizes and offsets are 64-bit so that
 // no file length can wrap them.
 #include <cstdint>
+#include <span>
 
 #include "tables/tablekinds.h"
 
@@ -20,5 +21,18 @@ std::uint32_t PartialRecordBytes(const TableKindInfo& kind, std::int64_t fileSiz
 
 // A file shorter than its header gets the header written at offset 0.
 bool NeedsHeader(const TableKindInfo& kind, std::int64_t fileSize);
+
+// The editor counts rows in 16 bits: a longer table cannot be edited whole.
+inline constexpr std::uint32_t kMaxEditableRows = 65535;
+
+// Whether a file can be edited as a table of a kind.
+enum class FileFit : std::uint8_t {
+    Fits,         // the kind's header, then rows the editor can count
+    NeedsHeader,  // shorter than the header
+    WrongHeader,  // as long as the header, but it is another kind's or none
+    TooManyRows,
+};
+// `start` holds the file's first bytes, at least HeaderLength of them if the file has them.
+FileFit FitOf(const TableKindInfo& kind, std::span<const std::uint8_t> start, std::int64_t fileSize);
 
 }  // namespace tables

@@ -10,6 +10,7 @@
 
 #include "tables/fieldeditor.h"
 #include "tables/tablecommands.h"
+#include "tables/tablefile.h"
 #include "tables/template.h"
 #include "textui/scroller.h"
 #include "textui/stream.h"
@@ -32,7 +33,7 @@ struct TableViewCounters {
 class TableView : public textui::TScroller {
 public:
     // Rows are counted in 16 bits: at this many lines no further append row is offered.
-    static constexpr std::uint32_t kMaxLines = 65535;
+    static constexpr std::uint32_t kMaxLines = kMaxEditableRows;
 
     // The stream stays the caller's and must outlive the view.
     TableView(std::string_view rowTemplate, textui::TStream& stream, std::uint32_t headerLength,

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include <sys/stat.h>
 
+#include "platform/file.h"
 #include "scenarios/scenario.h"
 #include "tables/rowrecord.h"
 #include "tables/tablekinds.h"
@@ -87,6 +89,51 @@ TEST_F(Tables, StartRefusesAKindWhoseLastOpenFailedAtTheFile) {
     EXPECT_EQ(result.exitCode, 0) << result.errors;
     EXPECT_TRUE(Shows(ScreenLines("failed.txt"), "Napaka pri inicializaciji datoteke."));
     EXPECT_TRUE(Shows(ScreenLines("start.txt"), "PRED ZAGONOM PROCESA, ODPRI"));
+}
+
+// A file put where the opens find it; the script line that types its DOS path.
+std::string PutTable(const fs::path& drive, const std::string& folder, const std::string& name, const std::string& bytes) {
+    fs::create_directories(drive / "DRONVIK" / folder);
+    std::ofstream(drive / "DRONVIK" / folder / name, std::ios::binary) << bytes;
+    return "\"C:\\\\DRONVIK\\\\" + folder + "\\\\" + name + "\"\n";
+}
+
+// Each refused open shows its box and changes nothing: the file stays as it was, the
+// kind's open table stays open with its rows, and the next run is still of that table.
+TEST_F(Tables, AFileThatIsNoTableOfTheKindOrTooLongOrInUseIsRefusedAndChangesNothing) {
+    const std::string header(tables::kGeneralTable.FileHeader);
+    const std::string trafficLight = std::string(tables::kTrafficLightTable.FileHeader) + std::string(2 * 57, '\0');
+    struct Case {
+        const char* name;
+        std::string folder, file, bytes;
+        bool locked;
+        const char* box;
+    };
+    const Case cases[] = {
+        {"a traffic-light table", "SEMAFOR", "PREHOD.DAT", trafficLight, false, "To je programska tabela semafor"},
+        {"no table", "TABELA", "NOTES.DAT", std::string(80, 'x'), false, "Datoteka ni programska tabela !"},
+        {"70,000 rows", "TABELA", "DOLGA.DAT", header + std::string(std::size_t{70000} * 135, '\0'), false,
+         "Tabela je predolga za urejanje"},
+        {"open in another program", "TABELA", "ZASEDENA.DAT", header, true, "Tabela je ze odprta drugje !"},
+    };
+    const std::string rows = TypeAt(0, "1") + TypeAt(22, "1") + "Down\n" + TypeAt(19, "KONEC") + "Down\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string typePath = PutTable(DriveC(), c.folder, c.file, c.bytes);
+        const fs::path host = DriveC() / "DRONVIK" / c.folder / c.file;
+        // This test is the other program: it holds the table's lock while the workbench runs.
+        const auto lock = c.locked ? platform::FileLock::Try(host) : platform::FileLock::Try(DriveC() / "NONE");
+        auto result = Run("Enter\nF1\n\"DOBRA\"\nEnter\n" + rows + "F1\n" + typePath + "Enter\nscreen refused.txt\nEnter\n" +
+                          "screen after.txt\nAlt-F3\nF8\nwait 500\nSpace\nwait 100\nscreen run.txt\n");
+        EXPECT_EQ(result.exitCode, 0) << result.errors;
+        EXPECT_TRUE(Shows(ScreenLines("refused.txt"), c.box));
+        EXPECT_TRUE(ReadFile(host) == c.bytes);
+        EXPECT_TRUE(Shows(ScreenLines("after.txt"), "DOBRA.dat( stran : 1 )"));
+        const std::string dobra = ReadFile(DriveC() / "DRONVIK" / "TABELA" / "DOBRA.DAT");
+        EXPECT_EQ(dobra.size(), header.size() + 2u * 135);
+        EXPECT_TRUE(Shows(ScreenLines("run.txt"), "C:\\DRONVIK\\TABELA\\DOBRA.dat( stran : 1 )"));
+        fs::remove(DriveC() / "DRONVIK" / "TABELA" / "DOBRA.DAT");
+    }
 }
 
 TEST_F(Tables, TheFileDialogsHelpShowsItsTopic) {

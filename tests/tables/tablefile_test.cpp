@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+
 namespace tables {
 namespace {
 
@@ -31,6 +34,33 @@ TEST(TableFile, RowsOfFilesOfAnyLength) {
         EXPECT_EQ(PartialRecordBytes(c.kind, c.size), c.partial);
         EXPECT_EQ(NeedsHeader(c.kind, c.size), c.needsHeader);
     }
+}
+
+std::span<const std::uint8_t> Bytes(std::string_view text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+TEST(TableFile, AFileFitsItsKindOnlyWithItsHeaderAndRowsTheEditorCounts) {
+    const std::string general(kGeneralTable.FileHeader), trafficLight(kTrafficLightTable.FileHeader);
+    const std::int64_t mostRows = 60 + std::int64_t{135} * 65535;
+    struct Case {
+        const char* name;
+        const TableKindInfo& kind;
+        std::string start;
+        std::int64_t size;
+        FileFit fit;
+    };
+    const Case cases[] = {
+        {"its own header", kGeneralTable, general, 60, FileFit::Fits},
+        {"short: the header is written", kGeneralTable, "APLIKACIJA", 10, FileFit::NeedsHeader},
+        {"another kind's header", kGeneralTable, trafficLight + std::string(41, 'x'), 60 + 57, FileFit::WrongHeader},
+        {"the other way round", kTrafficLightTable, general, 60, FileFit::WrongHeader},
+        {"no header", kMeasurementTable, std::string(48, 'x'), 48, FileFit::WrongHeader},
+        {"one byte off", kTrafficLightTable, "APLIKACIJA SEMAFOR_", 19, FileFit::WrongHeader},
+        {"the most rows", kGeneralTable, general, mostRows + 134, FileFit::Fits},
+        {"one row more", kGeneralTable, general, mostRows + 135, FileFit::TooManyRows},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FitOf(c.kind, Bytes(c.start), c.size), c.fit) << c.name;
 }
 
 TEST(TableFile, AppendingOverAPartialRecord) {
