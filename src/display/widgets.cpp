@@ -264,4 +264,15 @@ void ShowTextLine(int window, std::string_view text) {
 
 void ShowComment(std::string_view text) { ShowTextLine(CardWindow::Comment, text); }
 
+std::size_t TextLineCapacity(int window) {
+    SelectWindow(window);
+    SetWorldCharSize(20, 65);
+    int x = 0, y = 0;
+    WorldToDevice(kTextPosition.x, kTextPosition.y, x, y);
+    const WorldWindow& w = GetWorldWindow(window);
+    const int room = w.PixRight - w.PixLeft + 1 - x;
+    const int glyph = graph::TextWidth("M");
+    return room > 0 && glyph > 0 ? static_cast<std::size_t>(room / glyph) : 0;
+}
+
 }  // namespace display

@@ -3,6 +3,7 @@
 // Draw paints it once with every lamp dark, Show recolours its lamps after a card access.
 // The card driver reaches all its widgets through this header.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -47,6 +48,8 @@ void ShowTrafficLight(int window, std::uint16_t lamps);  // 1 green, 2 yellow, 4
 void DrawTextPanel(int window, std::string_view text);
 void ShowTextLine(int window, std::string_view text);
 void ShowComment(std::string_view text);  // ShowTextLine on the comment window
+// How many characters a text line of window n shows whole; the rest is clipped.
+std::size_t TextLineCapacity(int window);
 
 // Remembered between screens, as the Show operations left them.
 std::uint16_t LastOutputsShown();

@@ -59,8 +59,22 @@ RowCheck CheckTrafficLightRow(tables::TrafficLightRow& row) {
     return check;
 }
 
+namespace {
+constexpr std::string_view kRowErrorWords = "PROGRAMSKA NAPAKA V VRSTICI TABELE ";
+}  // namespace
+
 std::string RowErrorLine(std::uint16_t rowCounter) {
-    return "PROGRAMSKA NAPAKA V VRSTICI TABELE :" + std::to_string(rowCounter);
+    return std::string(kRowErrorWords) + ":" + std::to_string(rowCounter);
+}
+
+std::string RowErrorLine(std::uint16_t rowCounter, std::size_t width) {
+    const std::string number = ":" + std::to_string(rowCounter);
+    std::string_view words = kRowErrorWords;  // each word followed by its blank
+    while (!words.empty() && words.size() + number.size() > width) {
+        const std::size_t lastBlank = words.find_last_of(' ', words.size() - 2);
+        words = lastBlank == std::string_view::npos ? std::string_view{} : words.substr(0, lastBlank + 1);
+    }
+    return std::string(words) + number;
 }
 
 }  // namespace runner

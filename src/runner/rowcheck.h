@@ -2,6 +2,7 @@
 // Validation of rows before they run. The checks correct the row buffer (never the
 // file) and say what was wrong; the caller shows it on the comment line, sounds the
 // tone and waits for a key.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ RowCheck CheckTrafficLightRow(tables::TrafficLightRow& row);
 
 // The last line of an erroneous row: "PROGRAMSKA NAPAKA V VRSTICI TABELE :" and the row.
 std::string RowErrorLine(std::uint16_t rowCounter);
+// The same in at most `width` characters: the words go from the end, as many as it takes,
+// and the row number always stays whole.
+std::string RowErrorLine(std::uint16_t rowCounter, std::size_t width);
 
 // How an erroneous row is announced after the last field message.
 inline constexpr unsigned kRowErrorToneHz = 220;

@@ -291,7 +291,7 @@ void ReportRowCheck(const RowCheck& check) {
         host.Delay(kFieldMessageWaitMs);
     }
     if (!check.HasError()) return;
-    display::ShowComment(RowErrorLine(RowCounter));
+    display::ShowComment(RowErrorLine(RowCounter, display::TextLineCapacity(display::CardWindow::Comment)));
     host.Sound(static_cast<std::uint16_t>(kRowErrorToneHz));
     host.Delay(kRowErrorToneMs);
     host.NoSound();

@@ -6,11 +6,15 @@
 #include <vector>
 
 #include "card/card.h"
+#include "display/screens.h"
+#include "display/widgets.h"
+#include "graph/graph.h"
 #include "platform/input.h"
 #include "runner/runner.h"
 #include "runner/runner_fixture.h"
 #include "runner/runstate.h"
 #include "runner/runstatus.h"
+#include "runner/sequence.h"
 
 namespace runner_testing {
 namespace {
@@ -393,6 +397,37 @@ TEST_F(GeneralRunnerTest, AStopDuringACallInTheLastRecordLeavesTheEndRowsState) 
     EXPECT_EQ(card.Outputs(), 0);
     EXPECT_EQ(card.DacByte(), card::CalibratedDac(127));
     EXPECT_EQ(OutputWords().back().rowCounter, 2);
+}
+
+// Text pixels between the comment line's last whole character cell and its right edge:
+// only a character cut off at the edge puts any there.
+int CutOffTextPixels(platform::FrameBuffer& frame) {
+    const int window = display::CardWindow::Comment;
+    const std::size_t whole = display::TextLineCapacity(window);  // selects the window
+    const display::WorldWindow& w = display::GetWorldWindow(window);
+    int textLeft = 0, edge = 0, top = 0, bottom = 0, unused = 0;
+    display::WorldToDevice(1, 2, textLeft, unused);
+    display::WorldToDevice(35, 10, edge, top);  // the bevel's right and top lines
+    display::WorldToDevice(0, 0, unused, bottom);
+    int pixels = 0;
+    for (int x = textLeft + static_cast<int>(whole) * graph::TextWidth("M"); x < edge; ++x)
+        for (int y = top + 1; y < bottom; ++y) pixels += frame.At(w.PixLeft + x, w.PixTop + y) == graph::Black;
+    return pixels;
+}
+
+TEST_F(GeneralRunnerTest, RowErrorLineShowsTheWholeRowNumber) {
+    display::ShowGeneralScreen();
+    runner::RowCheck check;
+    check.CorrectedFields = 1;
+    for (std::uint16_t row : {9, 10, 124, 9999, 65535}) {
+        runner::RowCounter = row;
+        host().PushKey(platform::kbEnter);  // acknowledges the error at once
+        runner::ReportRowCheck(check);
+        host().ReadKey();
+        EXPECT_EQ(CutOffTextPixels(host().Frame()), 0) << row;
+        EXPECT_TRUE(runner::RowErrorLine(row, display::TextLineCapacity(display::CardWindow::Comment))
+                        .ends_with(":" + std::to_string(row)));
+    }
 }
 
 TEST_F(GeneralRunnerTest, ClosingTheWindowEndsTheRunAndStaysPendingForTheShell) {

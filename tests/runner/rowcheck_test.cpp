@@ -114,5 +114,24 @@ TEST(RowErrorLine, RowNumberFollowsWithoutBlanks) {
     EXPECT_EQ(RowErrorLine(65535), "PROGRAMSKA NAPAKA V VRSTICI TABELE :65535");
 }
 
+TEST(RowErrorLine, ANarrowLineDropsWordsFromTheEndAndKeepsTheNumber) {
+    const struct {
+        std::uint16_t row;
+        std::size_t width;
+        const char* line;
+    } cases[] = {
+        {9, 37, "PROGRAMSKA NAPAKA V VRSTICI TABELE :9"},
+        {10, 37, "PROGRAMSKA NAPAKA V VRSTICI :10"},
+        {124, 37, "PROGRAMSKA NAPAKA V VRSTICI :124"},
+        {65535, 37, "PROGRAMSKA NAPAKA V VRSTICI :65535"},
+        {65535, 34, "PROGRAMSKA NAPAKA V VRSTICI :65535"},
+        {65535, 33, "PROGRAMSKA NAPAKA V :65535"},
+        {65535, 17, "PROGRAMSKA :65535"},
+        {65535, 16, ":65535"},
+        {65535, 3, ":65535"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(RowErrorLine(c.row, c.width), c.line) << c.row << " in " << c.width;
+}
+
 }  // namespace
 }  // namespace runner
