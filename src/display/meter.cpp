@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "display/charts.h"
 #include "display/graphics.h"
@@ -12,20 +13,23 @@
 namespace display {
 namespace {
 
-std::array<double, kWindowCount> lastMeterValues{};
+// Empty until a needle was drawn after the meter itself, so that any first reading, 0 V
+// too, shows its needle.
+std::array<std::optional<double>, kWindowCount> lastMeterValues{};
 
 }  // namespace
 
-void ResetMeterValues() { lastMeterValues.fill(0); }
+void ResetMeterValues() { lastMeterValues.fill(std::nullopt); }
 
 double MeterCurve(double x, double xmin, double xmax, double ymin, double ymax) {
     return 0.63 * (ymax - ymin) + std::sin(std::numbers::pi * (x - xmin) / (xmax - xmin));
 }
 
-double LastMeterValue(int n) { return lastMeterValues[n]; }
+std::optional<double> LastMeterValue(int n) { return lastMeterValues[n]; }
 
 void InitMeter(int n, int k, std::string_view xLabel, std::string_view yLabel,
                std::string_view title) {
+    lastMeterValues[n].reset();
     SetMeterMode(true);
     DrawChart(n, k, xLabel, yLabel, title, DrawMeterDial, YTicks::No);
 }
@@ -46,7 +50,7 @@ void DrawMeterDial(int /*xp*/, int yp, double /*margin*/, double xmin, double xm
 
 void ShowMeter(int n, double v) {
     SelectWindow(n);
-    if (v == lastMeterValues[n]) return;
+    if (lastMeterValues[n] == v) return;
     const WorldLimits limits = CurrentWorldLimits();
     const double dx = limits.xmax - limits.xmin, dy = limits.ymax - limits.ymin;
     // The tip stays just inside the scale curve.

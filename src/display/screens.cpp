@@ -52,6 +52,10 @@ void PaintBackground() {
     graph::Bar(0, 0, graph::GetMaxX(), graph::GetMaxY());
 }
 
+// InitCard has switched every relay off: their panel says so from the start, as the
+// other panels do with their dark lamps.
+void ShowRelaysOff() { ShowRelays(CardWindow::Relays, RelayStates{}); }
+
 void DrawTextLines() {
     DrawTextPanel(CardWindow::Hint, " ");
     DrawTextPanel(CardWindow::Comment, " ");
@@ -76,6 +80,7 @@ void ShowGeneralScreen() {
     DrawMotorPanel(4, "   MOTORJI "_cp);
     InitTimeGraph(5, kTickIntervals, "T"_cp, "U"_cp, "D/A PRETVORNIK"_cp);
     DrawRelayPanel(6, kRelayTitle);
+    ShowRelaysOff();
     DrawTextLines();
 }
 
@@ -107,6 +112,7 @@ void ShowMeasurementScreen() {
     InitTimeGraph(5, kTickIntervals, "T"_cp, "U"_cp,
                   "GRAF NAPAJALNE NAPETOSI NA IZHODU D/A PRETVORNIKA"_cp);
     DrawRelayPanel(6, kRelayTitle);
+    ShowRelaysOff();
     DrawTextLines();
 }
 

@@ -1,5 +1,6 @@
 #include "display/widgets.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,8 +12,10 @@ namespace display {
 namespace {
 
 std::string lastTextShown = " ";
-std::uint16_t lastOutputsShown = 0;
-RelayStates lastRelaysShown{};
+// Empty until a Show operation drew the lamps: a Draw operation paints them dark, which
+// shows no card state, so the first Show after it always draws.
+std::optional<std::uint16_t> lastOutputsShown;
+std::optional<RelayStates> lastRelaysShown;
 
 struct Point {
     double x = 0, y = 0;
@@ -156,12 +159,12 @@ void ShowUpwardColumn(int window, unsigned bits, int count) {
 
 void ResetWidgetMemory() {
     lastTextShown.assign(1, ' ');  // one blank
-    lastOutputsShown = 0;
-    lastRelaysShown = {};
+    lastOutputsShown.reset();
+    lastRelaysShown.reset();
 }
 
-std::uint16_t LastOutputsShown() { return lastOutputsShown; }
-const RelayStates& LastRelaysShown() { return lastRelaysShown; }
+std::optional<std::uint16_t> LastOutputsShown() { return lastOutputsShown; }
+std::optional<RelayStates> LastRelaysShown() { return lastRelaysShown; }
 
 void DrawInputPanel(int window, std::string_view title) {
     DrawPanel(window, title, UpwardColumn({1, kColumnPanelHeight - 1}, "Vhod ", 8));
@@ -183,6 +186,7 @@ void DrawOutputPanel(int window, std::string_view title) {
         layout.lamps.push_back({OutputLamp(k), kOutputLamp});
     }
     DrawPanel(window, title, layout);
+    lastOutputsShown.reset();
 }
 
 void ShowOutputs(int window, std::uint16_t bits) {
@@ -206,6 +210,7 @@ void DrawRelayPanel(int window, std::string_view title) {
             layout.lamps.push_back({RelayLamp(k, column), kRelayLamp});
     }
     DrawPanel(window, title, layout);
+    lastRelaysShown.reset();
 }
 
 void ShowRelays(int window, const RelayStates& states) {

@@ -1,10 +1,12 @@
 #pragma once
 // The instrument panels of the process screens. Every widget lives in one numbered window:
-// Draw paints it once with every lamp dark, Show recolours its lamps after a card access.
+// Draw paints it once with every lamp dark, Show recolours its lamps after a card access
+// (the first Show after a Draw always draws).
 // The card driver reaches all its widgets through this header.
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "display/charts.h"    // PlotTimeGraph
@@ -51,8 +53,9 @@ void ShowComment(std::string_view text);  // ShowTextLine on the comment window
 // How many characters a text line of window n shows whole; the rest is clipped.
 std::size_t TextLineCapacity(int window);
 
-// Remembered between screens, as the Show operations left them.
-std::uint16_t LastOutputsShown();
-const RelayStates& LastRelaysShown();
+// What ShowOutputs and ShowRelays last drew, which they skip drawing again; empty at
+// program start and after the panel was drawn.
+std::optional<std::uint16_t> LastOutputsShown();
+std::optional<RelayStates> LastRelaysShown();
 
 }  // namespace display

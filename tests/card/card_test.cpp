@@ -104,7 +104,7 @@ TEST_F(CardDriverTest, WidgetsShowWhatWasReadOrWritten) {
     EXPECT_EQ(display::LastRelaysShown(), (display::RelayStates{1, 0, 1, 0}));
     simulated.SetAnalogVolts(12.0);
     ReadAnalog();
-    EXPECT_DOUBLE_EQ(display::LastMeterValue(CardWindow::Voltmeter), 12.0);
+    EXPECT_EQ(display::LastMeterValue(CardWindow::Voltmeter), 12.0);
 }
 
 TEST_F(CardDriverTest, GraphPointsLieAtRunTicksSeconds) {

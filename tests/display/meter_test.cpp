@@ -46,10 +46,10 @@ TEST_F(MeterTest, ScaleCurveIsAHalfSineAboveTheNeedle) {
     EXPECT_FALSE(MeterMode());  // cleared by the x ticks
 }
 
-TEST_F(MeterTest, FirstZeroDrawsNoNeedle) {
+TEST_F(MeterTest, FirstZeroDrawsItsNeedle) {
     ShowMeter(kWindow, 0);
-    EXPECT_FALSE(NeedleShown(0));
-    EXPECT_EQ(GetWorldWindow(kWindow).HasPrevious, 0);
+    EXPECT_TRUE(NeedleShown(0));
+    EXPECT_EQ(GetWorldWindow(kWindow).HasPrevious, 1);
 }
 
 TEST_F(MeterTest, NeedleIsDrawnAndErased) {
@@ -81,14 +81,14 @@ TEST_F(MeterTest, ValueBeyondTheScaleIsClippedToTheDataArea) {
     EXPECT_EQ(Pixel(data.PixRight + 2, data.PixBottom - 1), rightOfData);
 }
 
-TEST_F(MeterTest, LastValueSurvivesAScreenBuild) {
+TEST_F(MeterTest, AMeterDrawnAgainShowsTheSameValueAgain) {
     ShowMeter(kWindow, 5);
     DefineWindow(kWindow, 0.42, 0.68, 0.99, 0.99);
     Scale(kWindow, 0, 0, 12, 4);
     InitMeter(kWindow, 5, "X", "Y", "A/D PRETVORNIK");
-    EXPECT_EQ(LastMeterValue(kWindow), 5);
+    EXPECT_FALSE(LastMeterValue(kWindow).has_value());
     ShowMeter(kWindow, 5);
-    EXPECT_FALSE(NeedleShown(5));
+    EXPECT_TRUE(NeedleShown(5));
 }
 
 }  // namespace

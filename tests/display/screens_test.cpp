@@ -68,16 +68,19 @@ protected:
     RecordingBus bus_;
 };
 
-TEST_F(ScreenTest, GeneralScreenIsDrawnDark) {
+// Outputs and motors dark, relays off: the card as InitCard leaves it.
+TEST_F(ScreenTest, GeneralScreenShowsTheCardAsInitCardLeftIt) {
     ShowGeneralScreen();
     ExpectCommonParts();
     for (int k = 1; k <= 12; ++k)
         EXPECT_EQ(Ring(CardWindow::Outputs, 1, 14 - k - 1, 0.3), graph::DarkGray) << k;
     EXPECT_EQ(UpwardColumn(CardWindow::Motors, 3), std::vector<int>(3, graph::DarkGray));
-    for (int k = 1; k <= 4; ++k)
-        for (double x : {1.7, 10.7, 23.0})
-            EXPECT_EQ(Ring(CardWindow::Relays, x, 6.5 - k - 1.45, 0.9), graph::DarkGray)
-                << k << " " << x;
+    for (int k = 1; k <= 4; ++k) {
+        const double y = 6.5 - k - 1.45;
+        EXPECT_EQ(Ring(CardWindow::Relays, 1.7, y, 0.9), graph::Cyan) << k;
+        EXPECT_EQ(Ring(CardWindow::Relays, 10.7, y, 0.9), graph::Cyan) << k;  // contact 1 closed
+        EXPECT_EQ(Ring(CardWindow::Relays, 23, y, 0.9), graph::DarkGray) << k;
+    }
     EXPECT_EQ(GetWorldWindow(CardWindow::Voltmeter).XMax, 12);
     EXPECT_EQ(GetWorldWindow(CardWindow::DacGraph).XMax, 30);
     EXPECT_EQ(GetChartRecord(CardWindow::DacGraph).YStep, 3);

@@ -68,8 +68,8 @@ TEST_F(WidgetTest, OutputLampsCountDownwardsAndSkipAnUnchangedWord) {
     ScreenPoint(kWindow, 1, 14 - 1 - 1, x, y);
     x += static_cast<int>(std::lround(0.3 * HorizontalScale()));
     host().Frame().At(x, y) = graph::Red;  // a marker on the ring of output 1
-    ShowOutputs(kWindow, 0);               // the word shown at program start: nothing drawn
-    EXPECT_EQ(Pixel(x, y), graph::Red);
+    ShowOutputs(kWindow, 0);               // the first word after the panel is always drawn
+    EXPECT_EQ(Pixel(x, y), Dark);
 
     ShowOutputs(kWindow, 0x801);
     std::vector<int> expected(12, Dark);
@@ -99,11 +99,20 @@ TEST_F(WidgetTest, RelayLampsShowWhichContactIsClosed) {
     EXPECT_EQ(row(4), (std::vector<int>{Lit, Dark, Lit}));
 }
 
-TEST_F(WidgetTest, RelaysSkipUnchangedStates) {
+TEST_F(WidgetTest, RelaysSkipUnchangedStatesButNotTheFirstAfterThePanel) {
     Place(0.42, 0.056, 0.99, 0.35);
     DrawRelayPanel(kWindow, "   RELE IZHODI 4X");
-    ShowRelays(kWindow, {0, 0, 0, 0});  // equal to the states shown at program start
-    EXPECT_EQ(Lamp(1.7, 6.5 - 1 - 1.45, 0.9), Dark);
+    for (int build = 1; build <= 2; ++build) {
+        ShowRelays(kWindow, {0, 0, 0, 0});  // all off, as the last shown before this panel
+        EXPECT_EQ(Lamp(1.7, 6.5 - 1 - 1.45, 0.9), Lit) << build;
+        DrawRelayPanel(kWindow, "   RELE IZHODI 4X");
+    }
+    ShowRelays(kWindow, {0, 0, 0, 0});
+    int x = 0, y = 0;
+    ScreenPoint(kWindow, 1.7, 6.5 - 1 - 1.45, x, y);
+    host().Frame().At(x, y) = graph::Red;
+    ShowRelays(kWindow, {0, 0, 0, 0});
+    EXPECT_EQ(Pixel(x, y), graph::Red);
 }
 
 TEST_F(WidgetTest, MotorLampShowsTheMask) {

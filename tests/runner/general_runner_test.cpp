@@ -430,6 +430,33 @@ TEST_F(GeneralRunnerTest, RowErrorLineShowsTheWholeRowNumber) {
     }
 }
 
+// Output 1 and relay 1 stay on through the end row, the A/D input stays at 6 V: what a
+// run left on the screen must not leave the next one's lamps dark or its meter blank.
+TEST_F(GeneralRunnerTest, TwoRunsOfOneTableShowTheSameScreen) {
+    GeneralRow row = Window({{GeneralField::I1, "1"}, {GeneralField::R1, "1"}});
+    row.SetValue(GeneralField::Zg, 12.0);
+    row.SetValue(GeneralField::Cas, 0.2);
+    GeneralRow end = EndRow(1);
+    end.SetText(GeneralField::R1, "1");
+    textui::TDosStream& stream = Table<GeneralRow>({row, end});
+    card.SetAnalogVolts(6.0);
+    std::vector<std::vector<std::uint8_t>> firstRowScreens;  // one per run
+    std::size_t run = 0;
+    runner::SetRowObserver([&](const runner::ExecutedRow& executed) {
+        if (executed.row == 1 && firstRowScreens.size() < run) firstRowScreens.push_back(host().Frame().Pixels());
+    });
+    for (run = 1; run <= 2; ++run) {
+        PressKeyWhen([&] { return firstRowScreens.size() == run; });
+        runner::RunGeneralTable(stream);
+        EXPECT_EQ(card.Outputs(), 1);
+        EXPECT_EQ(card.Relays(), 1);
+    }
+    runner::SetRowObserver(nullptr);
+
+    ASSERT_EQ(firstRowScreens.size(), 2u);
+    EXPECT_TRUE(firstRowScreens[0] == firstRowScreens[1]) << "the second run's screen differs";
+}
+
 TEST_F(GeneralRunnerTest, ClosingTheWindowEndsTheRunAndStaysPendingForTheShell) {
     textui::TDosStream& stream = Table<GeneralRow>({OutputRow(1), EndRow(0x800)});
     platform::InputEvent quit;
