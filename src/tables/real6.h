@@ -29,6 +29,11 @@ inline constexpr double kReal6Smallest = 0x1p-128;
 // `decimals` places, right-aligned in `width`, longer when it needs more.
 std::string FormatFixed(double value, int width, int decimals);
 
+// The Real6 nearest to the decimal text itself (ParseDecimal's syntax), ties to the even
+// fraction, with DoubleToReal6's limits: going through a double first would round twice
+// and miss the nearest one for a decimal just beside a midpoint.
+std::optional<Real6> NearestReal6(std::string_view text);
+
 // A number typed into a numeric field: leading blanks, an optional sign, digits with an
 // optional point (either part may be missing, not both). Anything else is no number.
 std::optional<double> ParseDecimal(std::string_view text);

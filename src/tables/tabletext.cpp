@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -97,11 +98,31 @@ std::string EscapeText(std::string_view text) {
 std::string NumberText(const Real6& real, const TemplateItem& field) {
     const double value = Real6ToDouble(real);
     std::string text = FormatFixed(value, 0, field.Decimals);
-    if (const auto parsed = ParseDecimal(text); parsed && DoubleToReal6(*parsed) == real) return text;
+    if (NearestReal6(text) == real) return text;
     // Not a value the field's own decimals can give back: the shortest exact one.
     char buffer[400];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
     return std::string(buffer, result.ptr);
+}
+
+// Why a number does not fit its field as the editor shows and takes it (more decimals
+// than the field has, or more places), empty when it fits. A runner would time a row of
+// an unfit ČAS far beyond anything the field can say.
+std::string MisfitOf(std::string_view number, const TemplateItem& field) {
+    const std::size_t point = number.find('.');
+    if (point != std::string_view::npos) {
+        const std::string_view fraction = number.substr(point + 1);
+        const std::size_t decimals = fraction.find_last_not_of('0') + 1;
+        if (decimals > field.Decimals)
+            return "has more decimals than the field's " + std::to_string(field.Decimals);
+    }
+    const int width = field.Decimals > 0 ? field.EditCount + 1 : field.EditCount;
+    const int wholePlaces = width - (field.Decimals > 0 ? field.Decimals + 1 : 0);
+    const auto value = ParseDecimal(number);
+    if (!value || static_cast<int>(FormatFixed(*value, 0, field.Decimals).size()) <= width) return {};
+    const double step = std::pow(10.0, -field.Decimals);
+    return "does not fit the field, which holds " + FormatFixed(-(std::pow(10.0, wholePlaces - 1) - step), 0, field.Decimals) +
+           " to " + FormatFixed(std::pow(10.0, wholePlaces) - step, 0, field.Decimals);
 }
 
 Real6 RealAt(std::span<const std::uint8_t> fieldBytes) {
@@ -186,6 +207,7 @@ std::optional<std::vector<std::string_view>> SplitCells(std::string_view line) {
 
 struct Failure {
     std::string message;
+    int line = 0;  // when not the line being read
 };
 
 std::variant<std::string, Failure> ToCp852(std::string_view utf8) {
@@ -227,15 +249,25 @@ std::variant<std::string, Failure> UnescapeCell(std::string_view cell) {
     return text;
 }
 
-std::optional<Failure> LoadCell(std::string_view cell, const Column& column, std::span<std::uint8_t> row) {
+// A numeric cell that does not fit its field, refused unless the row's hidden bytes give
+// that field.
+struct PendingMisfit {
+    const TemplateItem* field;
+    std::string message;
+};
+
+std::optional<Failure> LoadCell(std::string_view cell, const Column& column, std::span<std::uint8_t> row,
+                                std::vector<PendingMisfit>& misfits) {
     auto text = UnescapeCell(cell);
     if (auto* failure = std::get_if<Failure>(&text)) return Failure{column.name + ": " + failure->message};
     const std::string& value = std::get<std::string>(text);
     const TemplateItem& field = *column.field;
     if (field.IsNumeric()) {
-        const auto number = value.empty() ? std::optional<double>(0.0) : ParseDecimal(value);
+        const auto number = value.empty() ? std::optional<Real6>(Real6{}) : NearestReal6(value);
         if (!number) return Failure{column.name + ": not a number: " + value};
-        SetFieldValue(row, field, *number);
+        std::copy(number->bytes.begin(), number->bytes.end(), row.begin() + field.DataOffset);
+        if (std::string misfit = MisfitOf(value, field); !misfit.empty())
+            misfits.push_back({&field, column.name + ": " + value + ' ' + misfit});
     } else {
         if (value.size() > field.EditCount)
             return Failure{column.name + ": longer than " + std::to_string(field.EditCount) + " characters"};
@@ -246,17 +278,19 @@ std::optional<Failure> LoadCell(std::string_view cell, const Column& column, std
 
 class Loader {
 public:
-    std::optional<Failure> Take(std::string_view line) {
+    std::optional<Failure> Take(std::string_view line, int lineNumber) {
         if (kind_ == tkNone) return TakeKind(line);
         if (!captionsSeen_) return TakeCaptions(line);
         if (line.front() == kHiddenMark) return TakeHidden(line.substr(1));
+        if (auto failure = UnresolvedMisfit()) return failure;
+        misfitLine_ = lineNumber;
         return TakeRow(line);
     }
 
     std::optional<Failure> Finish() const {
         if (kind_ == tkNone) return Failure{"no kind line: dronvik TABELA, SEMAFOR or MERITVE"};
         if (!captionsSeen_) return Failure{"no line of column names"};
-        return std::nullopt;
+        return UnresolvedMisfit();
     }
 
     LoadedTable Table() const {
@@ -300,7 +334,7 @@ private:
                            std::to_string(cells->size())};
         Bytes row(KindInfo(kind_).RecordSize, 0);
         for (std::size_t i = 0; i < cells->size(); ++i)
-            if (auto failure = LoadCell((*cells)[i], columns_[i], row)) return failure;
+            if (auto failure = LoadCell((*cells)[i], columns_[i], row, misfits_)) return failure;
         if (partial_) return Failure{"a row after the partial record"};
         rows_.push_back(std::move(row));
         return std::nullopt;
@@ -346,7 +380,14 @@ private:
         if (CanonicalField(*bytes, field) != Bytes(target.begin(), target.end()))
             return Failure{column->name + ": the hidden bytes do not match the cell"};
         std::copy(bytes->begin(), bytes->end(), target.begin());
+        std::erase_if(misfits_, [&](const PendingMisfit& misfit) { return misfit.field == &field; });
         return std::nullopt;
+    }
+
+    // The row line above had a number its field cannot hold, and no hidden bytes gave it.
+    std::optional<Failure> UnresolvedMisfit() const {
+        if (misfits_.empty()) return std::nullopt;
+        return Failure{misfits_.front().message, misfitLine_};
     }
 
     TableKind kind_ = tkNone;
@@ -354,6 +395,8 @@ private:
     bool captionsSeen_ = false;
     std::vector<Bytes> rows_;
     std::optional<Bytes> header_, partial_;
+    std::vector<PendingMisfit> misfits_;  // of the last row line
+    int misfitLine_ = 0;
 };
 
 }  // namespace
@@ -407,7 +450,10 @@ std::string DumpTable(std::span<const std::uint8_t> file, TableKind kind) {
         for (const Column& column : columns) {
             const auto bytes = row.subspan(column.field->DataOffset, column.field->DataSize);
             cells.push_back(CellText(bytes, *column.field));
-            if (CanonicalField(bytes, *column.field) != Bytes(bytes.begin(), bytes.end()))
+            // A number that does not fit its field comes back only with its bytes beside it,
+            // so that no one loads such a number by typing it.
+            const bool misfit = column.field->IsNumeric() && !MisfitOf(cells.back(), *column.field).empty();
+            if (misfit || CanonicalField(bytes, *column.field) != Bytes(bytes.begin(), bytes.end()))
                 hidden += ' ' + column.name + '=' + Hex(bytes);
         }
         text += JoinCells(columns, cells);
@@ -434,9 +480,11 @@ std::variant<LoadedTable, LoadError> LoadTable(std::string_view text) {
         const std::string_view line = Trim(std::get<std::string>(converted));
         if (line.empty() || line.front() == kRemarkMark) continue;
         // Messages quote the line's own text, which is code page 852 by now.
-        if (auto failure = loader.Take(line)) return LoadError{lineNumber, platform::Cp852ToUtf8(failure->message)};
+        if (auto failure = loader.Take(line, lineNumber))
+            return LoadError{failure->line ? failure->line : lineNumber, platform::Cp852ToUtf8(failure->message)};
     }
-    if (auto failure = loader.Finish()) return LoadError{lineNumber + 1, platform::Cp852ToUtf8(failure->message)};
+    if (auto failure = loader.Finish())
+        return LoadError{failure->line ? failure->line : lineNumber + 1, platform::Cp852ToUtf8(failure->message)};
     return loader.Table();
 }
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <string>
 #include <limits>
 
 namespace tables {
@@ -52,6 +54,50 @@ TEST(Real6, NearestValueOfDecimals) {
         SCOPED_TRACE(c.value);
         EXPECT_EQ(DoubleToReal6(c.value), c.bytes);
     }
+}
+
+// The exact decimal of a double, with the digits `tail` put after its last one.
+std::string ExactDecimalThen(double value, const std::string& tail) {
+    char text[200];
+    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 60).ptr;
+    std::string decimal(text, end);
+    decimal.erase(decimal.find_last_not_of('0') + 1);
+    return decimal + tail;
+}
+
+// Decimals just beside a midpoint of Real6's grid are a whisker from it: their nearest
+// double is the midpoint itself, which ties to the even neighbour, while the decimal
+// lies on the other side.
+TEST(Real6, NearestToTheDecimalTextItself) {
+    const double step = std::ldexp(1.0, -39);  // between Real6 values in [1, 2)
+    const std::string aboveEvenTie = ExactDecimalThen(1 + step / 2, "0000000000000000000001");
+    std::string belowOddTie = ExactDecimalThen(1 + 1.5 * step, "");
+    belowOddTie.back() = '4';  // the exact decimal ends in 5: now a whisker below
+    belowOddTie += "99999999999999999999";
+    struct Case {
+        std::string text;
+        double nearest;
+    };
+    const Case cases[] = {
+        {aboveEvenTie, 1 + step},
+        {"-" + aboveEvenTie, -(1 + step)},
+        {belowOddTie, 1 + step},
+        {ExactDecimalThen(1 + step / 2, ""), 1.0},          // a tie: to the even fraction
+        {ExactDecimalThen(1 + 1.5 * step, ""), 1 + 2 * step},
+        {"99.9", Real6ToDouble(DoubleToReal6(99.9))},
+        {"0", 0.0},
+        {"-0.0", 0.0},
+        {" +2.5", 2.5},
+        {"1" + std::string(50, '0'), kReal6Largest},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_TRUE(NearestReal6(c.text));
+        EXPECT_EQ(Real6ToDouble(*NearestReal6(c.text)), c.nearest);
+        EXPECT_EQ(*NearestReal6(c.text), DoubleToReal6(c.nearest));
+    }
+    EXPECT_FALSE(NearestReal6("1e5"));
+    EXPECT_FALSE(NearestReal6("."));
 }
 
 TEST(Real6, ExponentZeroIsZeroWhateverTheOtherBytes) {

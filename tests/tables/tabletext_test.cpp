@@ -157,6 +157,24 @@ TEST(TableText, DumpShowsKindCaptionsAndAlignedCells) {
               "     |    |    |    |    |     |     |     |     |     |      | KONEC\n");
 }
 
+// A number its field cannot hold loads only with its bytes given beside it, as dump writes
+// it; trailing zeros are no decimals.
+TEST(TableText, AnUnfitNumberNeedsItsBytesBesideIt) {
+    const Bytes file = TrafficLightFile();
+    Bytes longTime = file;
+    const Real6 real = DoubleToReal6(1e8);
+    std::copy(real.bytes.begin(), real.bytes.end(), longTime.begin() + kTrafficLightTable.HeaderLength);
+    const std::string text = Dumped(longTime, tkTrafficLight);
+    EXPECT_NE(text.find("100000000.0 |"), std::string::npos) << text;
+    EXPECT_NE(text.find("~ ČAS="), std::string::npos) << text;
+    EXPECT_EQ(FileOf(Loaded(text)), longTime);
+    const std::string typed = text.substr(0, text.find("~ ČAS"));
+    EXPECT_TRUE(std::holds_alternative<LoadError>(LoadTable(typed)));
+    std::string zeros = Dumped(file, tkTrafficLight);
+    zeros.replace(zeros.find(" 5.0 |"), 6, "5.000|");
+    EXPECT_EQ(FileOf(Loaded(zeros)), file);
+}
+
 TEST(TableText, CellsMayBeWrittenLoosely) {
     const std::string text =
         "; a remark, then a blank line\n"
@@ -199,6 +217,12 @@ TEST(TableText, MalformedTextNamesItsLine) {
         {"text too long", kGeneralStart + kEmptyGeneralRow + "|111" + kEmptyGeneralRow.substr(1), 4,
          "V1: longer than 2 characters"},
         {"not a number", kGeneralStart + "1,5" + kEmptyGeneralRow, 3, "ČAS: not a number: 1,5"},
+        {"time too long for its field", kGeneralStart + "100" + kEmptyGeneralRow + kEmptyGeneralRow, 3,
+         "ČAS: 100 does not fit the field, which holds -9.9 to 99.9"},
+        {"more decimals than the field", kGeneralStart + "\n; remark\n" + "1.25" + kEmptyGeneralRow, 5,
+         "ČAS: 1.25 has more decimals than the field's 1"},
+        {"a long number in the last row", kGeneralStart + kEmptyGeneralRow + std::string(21, '|') + "-12.5" +
+         std::string(12, '|') + "\n", 4, "Vred: -12.5 does not fit the field, which holds -9.9 to 99.9"},
         {"open quote", kGeneralStart + "|\"1" + kEmptyGeneralRow.substr(1), 3, "a quote that is not closed"},
         {"bad escape", kGeneralStart + "|\\q" + kEmptyGeneralRow.substr(1), 3, "V1: an unknown escape \\q"},
         {"not code page 852", kGeneralStart + "|€" + kEmptyGeneralRow.substr(1), 3, "a character that is not UTF-8"},
