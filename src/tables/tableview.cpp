@@ -238,8 +238,11 @@ void TableView::HandleKey(TEvent& event) {
                                    .textField = field->IsText(),
                                    .lastItem = curField_ + 1 == static_cast<int>(items_.size())};
     const EditorKey key = TranslateEditorKey(event.keyDown.keyCode, context);
+    if (key.kind == EditorKey::Kind::LeftForFramework) return;
+    // A key acts on the row the user sees: one the bars scrolled away comes back first.
+    BringCursorIntoView();
     switch (key.kind) {
-    case EditorKey::Kind::LeftForFramework: return;
+    case EditorKey::Kind::LeftForFramework: break;
     case EditorKey::Kind::ToggleInsert:
         if (InsertMode()) BlockCursor();
         else NormalCursor();
@@ -500,8 +503,9 @@ void TableView::DrawCurrentField() {
 textui::TPalette TableView::GetPalette() const { return cpTableView; }
 
 void TableView::HandleEvent(TEvent& event) {
-    // While the window is dragged the framework has the events.
-    if (owner && owner->GetState(textui::sfDragging)) return;
+    // While the window is dragged the framework has the keys and the mouse; the scroll
+    // bars' notices still move the view, so that bar and rows agree after the drag.
+    if (owner && owner->GetState(textui::sfDragging) && event.what != textui::evBroadcast) return;
     TScroller::HandleEvent(event);
     switch (event.what) {
     case textui::evMouseDown:
@@ -573,9 +577,12 @@ void TableView::SetState(std::uint16_t aState, bool enable) {
 
 void TableView::ChangeBounds(const textui::TRect& bounds) {
     TScroller::ChangeBounds(bounds);
+    BringCursorIntoView();
+}
+
+void TableView::BringCursorIntoView() {
     const TemplateItem* field = CurField();
     if (!field) return;
-    // The cursor's field and row come back into view.
     const int c = field->Column, w = field->Width(), width = size.x;
     int x = delta.x, y = delta.y;
     if (width - (c - x) < 0 || w >= width) {

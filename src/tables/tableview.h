@@ -100,6 +100,8 @@ private:
     void ClickField(textui::TPoint click, int& scrollX);
     void LeftVisibilityRule(int& scrollX) const;
     void RightVisibilityRule(int& scrollX) const;
+    // The field and row of the cursor scrolled into view (after a resize, before a key).
+    void BringCursorIntoView();
 
     // Drawing.
     void FormatLine(std::uint32_t row, textui::TDrawBuffer& line);

@@ -282,6 +282,71 @@ TEST_F(TableViewTest, ResizeBringsTheCursorBack) {
     EXPECT_LE(field.Column + field.Width(), view.delta.x + view.size.x);
 }
 
+// Rows whose ČAS is their number from 1, so that each line shows which row it is.
+std::string NumberedRows(int count) {
+    std::string body;
+    for (int i = 0; i < count; ++i) {
+        GeneralRow row;
+        row.SetValue(GeneralField::Cas, i + 1);
+        body += Bytes(row);
+    }
+    return body;
+}
+
+// However the view's size or scroll position changes, the cursor's row is on screen, the
+// bar says where the view is, and a key acts on the row the user sees.
+TEST_F(TableViewTest, TheCursorRowStaysInViewThroughDragsZoomsAndTheBars) {
+    // Drags the mouse from one screen cell to another.
+    auto drag = [](int fromX, int fromY, int toX, int toY) {
+        using enum InputEvent::Type;
+        return std::vector<InputEvent>{InputEvent::Mouse(MouseDown, fromX, fromY, kMouseLeft),
+                                       InputEvent::Mouse(MouseMove, toX, toY, kMouseLeft),
+                                       InputEvent::Mouse(MouseUp, toX, toY, 0)};
+    };
+    auto then = [](std::vector<InputEvent> events, std::initializer_list<InputEvent> more) {
+        events.insert(events.end(), more);
+        return events;
+    };
+    std::vector<InputEvent> shrinkByKeys{InputEvent::Key(kbCtrlF5)};
+    for (int i = 0; i < 10; ++i) shrinkByKeys.push_back(InputEvent::Key(kbUp, kbLeftShift));
+    shrinkByKeys.push_back(InputEvent::Key(kbEnter));
+    struct Case {
+        const char* name;
+        std::vector<InputEvent> moves;  // with the cursor on row 15 of 60, the window full size
+    } cases[] = {
+        {"corner dragged up", drag(79, 23, 79, 13)},
+        {"corner dragged, zoomed and back", then(drag(79, 23, 60, 10), {InputEvent::Key(kbF5), InputEvent::Key(kbF5)})},
+        {"shrunk from the keyboard", shrinkByKeys},
+        {"scrolled away by the bar", drag(79, 21, 79, 21)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& stream = OpenStream(WriteTable("G.DAT", tkGeneral, NumberedRows(60)));
+        TableWindow& window = OpenWindow(tkGeneral, stream);
+        TableView& view = View(window);
+        for (int i = 0; i < 15; ++i) Keys({kbDown});
+        Run();
+        ASSERT_EQ(view.CurRow(), 15);
+        for (const InputEvent& move : c.moves) host().PushEvent(move);
+        Run();
+        Type("7");
+        Run();
+
+        EXPECT_LE(view.delta.y, 15);
+        EXPECT_GT(view.delta.y + view.size.y, 15);
+        EXPECT_EQ(view.vScrollBar->value, view.delta.y);
+        const int line = 15 - view.delta.y;
+        const int screenRow = window.origin.y + 1 + 3 + line;
+        EXPECT_EQ(Text(window.origin.x + 1, screenRow - 1, 4), "15.0");
+        EXPECT_EQ(host().Screen().cursorRow, screenRow);
+        Run({kbAltF3});
+        GeneralRow typed;
+        const std::string body = TableBody("G.DAT", tkGeneral);
+        std::copy_n(body.begin() + 15 * 135, 135, typed.bytes.begin());
+        EXPECT_EQ(typed.Value(GeneralField::Cas), 7);
+    }
+}
+
 TEST_F(TableViewTest, ClickAndClearRow) {
     GeneralRow row;
     row.SetValue(GeneralField::Cas, 1.5);
