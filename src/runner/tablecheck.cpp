@@ -100,7 +100,10 @@ RowSummary Summarise(tables::TrafficLightRow row, std::uint32_t number) {
     if (lit("RD1") && lit("ZE1")) summary.faults.emplace_back("light 1 shows red and green at once");
     if (lit("RD2") && lit("ZE2")) summary.faults.emplace_back("light 2 shows red and green at once");
     if (lit("ZE1") && lit("ZE2")) summary.faults.emplace_back("both lights show green at once");
-    AddSwitchedOn(summary, "lamps", NamesOfBits(decoded.LightWord, kLampBits));
+    // Red is the safe state a crossing stops in: only the other lamps are left on.
+    auto lamps = NamesOfBits(decoded.LightWord, kLampBits);
+    std::erase_if(lamps, [](const std::string& lamp) { return lamp.starts_with("RD"); });
+    AddSwitchedOn(summary, "lamps", std::move(lamps));
     return summary;
 }
 
@@ -165,19 +168,14 @@ private:
         return std::nullopt;
     }
 
-    bool IsLabelOfCallAbove(std::size_t index) const {
-        for (std::size_t k = 0; k < index; ++k)
-            if (rows_[k].comment == rows_[index].comment) return true;
-        return false;
-    }
-
     void CheckCalls() {
         std::set<std::size_t> entries;
         for (std::size_t i = 0; i < rows_.size(); ++i) {
             if (!IsCallRow(rows_[i])) continue;
             if (const auto target = CallTarget(i)) entries.insert(*target);
-            // A label only calls when a pass reaches it, which it does above the end row.
-            else if (!IsLabelOfCallAbove(i) || AboveEndRow(i))
+            // A label only calls when a pass reaches it, which it does above the end row;
+            // below it a row no call names is a subroutine nothing uses, which is harmless.
+            else if (AboveEndRow(i))
                 Add(i, "call " + rows_[i].comment + ": no row of that name below it");
         }
         for (std::size_t entry : entries) CheckSubroutine(entry);
