@@ -10,6 +10,9 @@ std::array<std::uint8_t, 4> MotorPhase = {0, kPhaseOff, kPhaseOff, kPhaseOff};
 
 namespace {
 
+// What the D/A converter holds; InitCard's mode word clears its latch.
+std::uint8_t dacByte = 0;
+
 void Wait(std::uint32_t ms) { platform::TheHost().Delay(ms); }
 
 std::uint8_t ReadSettled(std::uint16_t port) {
@@ -114,6 +117,7 @@ void InitCard() {
     Wait(kInitDelayMs);
     ports.Out(kPortRelays, kRelayIdle);
     Wait(kInitDelayMs);
+    dacByte = 0;
 }
 
 std::uint8_t ReadInputs() {
@@ -163,11 +167,13 @@ void StepMotor(std::uint8_t motor, Direction direction, std::uint16_t count) {
 }
 
 void WriteAnalog(std::uint16_t value) {
-    const std::uint8_t byte = CalibratedDac(value);
-    WriteSettled(kPortAnalogOut, byte);
-    display::PlotTimeGraph(CardWindow::DacGraph, RunSeconds(), ByteToVolts(byte));
+    dacByte = CalibratedDac(value);
+    WriteSettled(kPortAnalogOut, dacByte);
+    PlotAnalogOutput();
     // The D/A graph is 30 s wide; start it again once a point fell past its edge.
     if (RunTicks > kGraphWidthTicks) RunTicks = 0;
 }
+
+void PlotAnalogOutput() { display::PlotTimeGraph(CardWindow::DacGraph, RunSeconds(), ByteToVolts(dacByte)); }
 
 }  // namespace card

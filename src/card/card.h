@@ -84,5 +84,9 @@ void WriteLights(std::uint16_t value);
 void WriteRelays(std::uint8_t bits);
 void StepMotor(std::uint8_t motor, Direction direction, std::uint16_t count);
 void WriteAnalog(std::uint16_t value);
+// Adds a point at RunTicks to the D/A time graph with the value the converter holds (the
+// last one written, 0 V after InitCard), touching no port: a measuring row keeps both
+// graphs running, not only the A/D one.
+void PlotAnalogOutput();
 
 }  // namespace card

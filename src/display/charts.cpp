@@ -14,6 +14,9 @@ namespace display {
 namespace {
 
 std::array<ChartRecord, kWindowCount> chartRecords;
+// The time each time graph shows at its left edge: a graph that runs past its right edge
+// starts its axis again there, whatever clock it is fed.
+std::array<double, kWindowCount> timeOrigins{};
 bool meterMode = false;
 
 int Yellow() { return ColorMap(graph::Yellow); }
@@ -131,6 +134,7 @@ void DrawChart(int n, int k, std::string_view xLabel, std::string_view yLabel,
 void InitTimeGraph(int n, int k, std::string_view xLabel, std::string_view yLabel,
                    std::string_view title) {
     DrawChart(n, k, xLabel, yLabel, title, DrawChartAxes, YTicks::Yes);
+    timeOrigins[n] = 0;
 }
 
 void DrawChartFrame(double margin, int& xp, int& yp, double& xmin, double& xmax, double& ymin,
@@ -317,7 +321,13 @@ void PlotTimeGraph(int n, double t, double v) {
     SelectWindow(n);
     const WorldLimits limits = CurrentWorldLimits();
     WorldWindow& window = EditWorldWindow(n);
+    double& origin = timeOrigins[n];
+    // A clock set back (the D/A write restarts RunTicks) goes on from the last point, as
+    // if it had restarted there.
+    if (t - origin < limits.xmin) origin = -(window.HasPrevious ? window.PlotX : limits.xmin);
+    t -= origin;
     if (t >= limits.xmax) {
+        origin += t - limits.xmin;
         // Past the right edge: wipe the data area, redraw its axes, start again at the left.
         graph::SetFillStyle(graph::SolidFill, ColorMap(graph::Blue));
         WorldBar(limits.xmin, limits.ymin, limits.xmax, limits.ymax);

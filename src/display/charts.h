@@ -24,7 +24,9 @@ struct ChartRecord {
 
 void InitTimeGraph(int n, int k, std::string_view xLabel, std::string_view yLabel,
                    std::string_view title);
-void PlotTimeGraph(int n, double t, double v);  // one point; wipes past the right edge
+// One point. Past the right edge the graph is wiped and its time axis starts again at
+// the left edge, at that point's time.
+void PlotTimeGraph(int n, double t, double v);
 
 const ChartRecord& GetChartRecord(int n);
 bool MeterMode();

@@ -201,6 +201,23 @@ TEST_F(ChartTest, TimeGraphWipesAtTheRightEdgeAndStartsAgainOnTheLeft) {
     EXPECT_EQ(WorldPixel(kWindow, 10, 4), graph::Yellow);
 }
 
+// A clock that runs on past the right edge: the axis starts again there; a clock set
+// back to 0 (as the D/A write does to RunTicks) goes on from the last point.
+TEST_F(ChartTest, TimeGraphKeepsPlottingPastItsRightEdge) {
+    DrawGraph();
+    PlotTimeGraph(kWindow, 0, 10);
+    PlotTimeGraph(kWindow, 31, 4);  // wipes; 31 s is the new left edge
+    PlotTimeGraph(kWindow, 46, 4);
+    EXPECT_EQ(WorldPixel(kWindow, 10, 4), graph::Yellow);
+    EXPECT_EQ(GetWorldWindow(kWindow).PlotX, 15);
+    PlotTimeGraph(kWindow, 61, 8);  // 30 s after the new edge: wiped again
+    EXPECT_EQ(WorldPixel(kWindow, 10, 4), graph::Blue);
+    PlotTimeGraph(kWindow, 66, 8);
+    PlotTimeGraph(kWindow, 3, 8);   // set back: 3 s after the last point
+    EXPECT_EQ(GetWorldWindow(kWindow).PlotX, 8);
+    EXPECT_EQ(WorldPixel(kWindow, 7, 8), graph::Yellow);
+}
+
 TEST_F(ChartTest, PointsOutsideTheRangeStayInsideTheDataArea) {
     DrawGraph();
     const WorldWindow& data = GetWorldWindow(kWindow);

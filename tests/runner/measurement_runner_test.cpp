@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -97,34 +98,35 @@ const ConditionCase kConditionCases[] = {
 INSTANTIATE_TEST_SUITE_P(Rows, MeasurementConditionTest, ::testing::ValuesIn(kConditionCases),
                          [](const auto& test) { return std::string(test.param.name); });
 
-struct GraphCase {
-    const char* name;
-    double seconds;
-    bool curveShown;
+// One D/A write at the start of a long measuring row: both graphs keep their curves for as
+// long as the row measures, their time axes starting again at the left edge every 30 s.
+TEST_F(MeasurementRunnerTest, BothGraphsKeepPlottingThroughALongRow) {
+    for (const double seconds : {20.0, 40.0, 60.0, 100.0}) {
+        SCOPED_TRACE(seconds);
+        textui::TDosStream& stream = Table<MeasurementRow>(
+            {Measurement({{MeasurementField::DAiz, "1"}}, {{MeasurementField::Vrednost, 6}, {MeasurementField::Cas, seconds}}),
+             kEndRow});
+        card.SetAnalogVolts(5.0);
+        card::RunTicks = 0;
+        const double analog = card::ByteToVolts(cardsim::VoltsToByte(5.0));
+        const double dac = card::ByteToVolts(card::CalibratedDac(127));
+        // Looked at 5 s before the row ends, a second behind the newest points.
+        const double lookAt = seconds - 5, shownAt = std::fmod(lookAt - 1, 30.0);
+        int analogPixel = -1, dacPixel = -1;
+        WatchAccesses([&](const Access&) {
+            if (analogPixel >= 0 || card::RunTicks / card::kTicksPerSecond < lookAt) return;
+            analogPixel = display_testing::WorldPixel(display::CardWindow::AnalogGraph, shownAt, analog);
+            dacPixel = display_testing::WorldPixel(display::CardWindow::DacGraph, shownAt, dac);
+        });
+        PressKeyWhen([&] { return analogPixel >= 0; });
 
-    friend void PrintTo(const GraphCase& c, std::ostream* out) { *out << c.name; }
-};
+        runner::RunMeasurementTable(stream);
+        WatchAccesses(nullptr);
 
-class AnalogGraphTest : public RunnerTest, public ::testing::WithParamInterface<GraphCase> {};
-
-// Without a D/A write RunTicks runs on: past the graph's 30 s every point wipes it and
-// starts again at the left edge, so no curve is left.
-TEST_P(AnalogGraphTest, GraphIsWipedOnceMeasuringRunsPastItsRightEdge) {
-    const GraphCase& c = GetParam();
-    textui::TDosStream& stream = Table<MeasurementRow>({Measurement({}, {{MeasurementField::Cas, c.seconds}}), kEndRow});
-    card.SetAnalogVolts(6.0);
-    PressKeyWhen([&] { return card::RunTicks / card::kTicksPerSecond > c.seconds - 2; });
-
-    runner::RunMeasurementTable(stream);
-
-    const double volts = card::ByteToVolts(cardsim::VoltsToByte(6.0));
-    const int background = display::ColorMap(graph::Blue);
-    EXPECT_EQ(display_testing::WorldPixel(display::CardWindow::AnalogGraph, 10, volts) != background, c.curveShown);
+        EXPECT_EQ(analogPixel, graph::Yellow);
+        EXPECT_EQ(dacPixel, graph::Yellow);
+    }
 }
-
-const GraphCase kGraphCases[] = {{"TwentySeconds", 20, true}, {"FortySeconds", 40, false}};
-INSTANTIATE_TEST_SUITE_P(Runs, AnalogGraphTest, ::testing::ValuesIn(kGraphCases),
-                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace runner_testing
