@@ -159,8 +159,11 @@ TEST_F(Help, SayWhatTheProgramDoes) {
     const Case cases[] = {
         // Enter on the last column stays there.
         {13, "nova vrstica", "ostane na mestu"},
-        // Only a D/A write after about 30 s restarts the time axis.
-        {10, "vsak nov vpis v D/A izhod začne", "šele ob"},
+        // A graph at its right edge starts its time axis again, D/A write or not.
+        {10, "šele ob", "os začne znova na levem robu"},
+        {20, "šele ob", "začne časovno os znova na levem robu"},
+        // A negative D/A voltage writes 0 V, not full scale.
+        {20, "255", "negativna napetost da 0 V"},
         // Alt-X does nothing while a dialog is open.
         {8, "kjerkoli", "izbira datoteke"},
     };
