@@ -8,6 +8,7 @@ packages=(
   console-setup-linux
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
+  desktop-file-utils dpkg-dev
 )
 
 missing=()

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/cp852.h"
+#include "platform/icon.h"
 #include "platform/sdl/keymap.h"
 #include "platform/sdl/screen_layout.h"
 
@@ -98,6 +99,16 @@ bool ShowsOnADisplay() {
     return chosen && driver == chosen;
 }
 
+// The icon the window list and the task bar show; the desktop entry names the same one.
+void SetProgramIcon(SDL_Window* window) {
+    RgbaImage icon = ProgramIcon(64);
+    if (SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon.rgba.data(), icon.width, icon.height, 32,
+                                                                  icon.width * 4, SDL_PIXELFORMAT_RGBA32)) {
+        SDL_SetWindowIcon(window, surface);
+        SDL_FreeSurface(surface);
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<SdlHost> SdlHost::Create(std::string* error) {
@@ -135,6 +146,7 @@ std::unique_ptr<SdlHost> SdlHost::Create(std::string* error) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return fail(why);
     }
+    SetProgramIcon(window);
     SDL_SetWindowMinimumSize(window, 320, 240);
     // No vertical sync: presenting happens inside the program's polls and must not hold
     // them for a refresh; frames are paced by the host itself.

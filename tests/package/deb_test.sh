@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The Debian package as a school PC gets it: cpack builds it with its dependencies and the
+# desktop's menu entry and icon; unpacked into a clean root (never installed on this
+# machine), the program starts from there, finds its data and makes drive C: in the
+# user's home.
+set -euo pipefail
+build=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "package: $*"; exit 1; }
+
+(cd "$build" && cpack -G DEB -B "$work/out" >"$work/cpack.log" 2>&1) || { cat "$work/cpack.log"; fail "cpack failed"; }
+debs=("$work"/out/dronvik_*.deb)
+[ -f "${debs[0]}" ] || fail "no dronvik_*.deb in $(ls "$work/out")"
+deb=${debs[0]}
+
+depends=$(dpkg-deb -f "$deb" Depends)
+for needed in libsdl2- libpng16- zlib1g libc6 libstdc++6 console-setup-linux; do
+  grep -q "$needed" <<<"$depends" || fail "Depends lacks $needed: $depends"
+done
+
+contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
+for file in ./usr/bin/dronvik ./usr/share/applications/dronvik.desktop \
+            ./usr/share/icons/hicolor/48x48/apps/dronvik.png ./usr/share/icons/hicolor/256x256/apps/dronvik.png \
+            ./usr/share/dronvik/RIDIZIV.HLP ./usr/share/dronvik/EGAVGA.BGI ./usr/share/dronvik/TABELA/CRPALKA.DAT; do
+  grep -qx "$file" <<<"$contents" || fail "the package lacks $file"
+done
+
+root=$work/root
+dpkg-deb -x "$deb" "$root"
+if command -v desktop-file-validate >/dev/null; then
+  desktop-file-validate "$root/usr/share/applications/dronvik.desktop" || fail "the desktop entry is not valid"
+fi
+
+# A user with nothing of the program yet, in a folder of their own, with no settings.
+mkdir -p "$work/home" "$work/folder"
+printf 'Enter\nF9\nscreen help.txt\nEsc\nAlt-X\n' >"$work/script.txt"
+(cd "$work/folder" && env -i HOME="$work/home" PATH=/usr/bin:/bin ASAN_OPTIONS="${ASAN_OPTIONS:-}" \
+  "$root/usr/bin/dronvik" --headless --script "$work/script.txt") || fail "the program ended with code $?"
+drive=$work/home/.local/share/dronvik/C
+for file in DRONVIK/RIDIZIV.HLP DRONVIK/EGAVGA.BGI DRONVIK/TABELA/CRPALKA.DAT DRONVIK/SEMAFOR DRONVIK/MERITVE; do
+  [ -e "$drive/$file" ] || fail "the first start made no $file in the home's drive C:"
+done
+grep -q "Pomoč okno" "$work/folder/help.txt" || fail "help did not show: $(cat "$work/folder/help.txt")"
+echo "package test passed: $(basename "$deb")"
