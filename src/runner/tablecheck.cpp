@@ -4,11 +4,13 @@
 #include <optional>
 #include <set>
 
+#include "platform/cp852.h"
 #include "runner/rowcheck.h"
 #include "runner/rowdecode.h"
 #include "tables/real6.h"
 #include "tables/rowrecord.h"
 #include "tables/tablefile.h"
+#include "tables/tabletext.h"
 
 namespace runner {
 
@@ -32,6 +34,7 @@ struct RowSummary {
     bool writesAnalog = false;
     std::uint16_t analogValue = 0;
     double analogVolts = 0;
+    bool empty = false;  // every field empty or 0: a pass switches everything off here
 };
 
 std::string Volts(double volts) { return tables::FormatFixed(volts, 0, 1) + " V"; }
@@ -62,6 +65,7 @@ void AddSwitchedOn(RowSummary& summary, const char* group, std::vector<std::stri
 }
 
 void SetAnalog(RowSummary& summary, std::optional<std::uint16_t> value, double volts) {
+    if (value && volts < 0) summary.faults.push_back("the D/A value " + Volts(volts) + " is negative: the card puts out 0.0 V");
     summary.writesAnalog = value.has_value();
     summary.analogValue = value.value_or(0);
     summary.analogVolts = volts;
@@ -84,6 +88,18 @@ RowSummary Summarise(tables::GeneralRow row, std::uint32_t number) {
             coils.push_back("M" + std::to_string(k));
     AddSwitchedOn(summary, "motor coils", std::move(coils));
     SetAnalog(summary, decoded.AnalogOutput, row.Value(GeneralField::Vred));
+    if (decoded.Seconds <= 0 && !check.HasError())
+        for (int k = 1; k <= 3; ++k)
+            if (decoded.Motors[static_cast<std::size_t>(k - 1)] != MotorCommand::Idle)
+                summary.faults.push_back("M" + std::to_string(k) + " " + std::string(row.Text(Nth(GeneralField::M1, k))) +
+                                         std::string(" with ČAS 0: the motor takes no step"_cp));
+    if (decoded.AnalogWindow) {
+        const std::string window = "the A/D window Sp " + Volts(decoded.LowerVolts) + " to Zg " + Volts(decoded.UpperVolts);
+        if (decoded.LowerVolts > decoded.UpperVolts)
+            summary.faults.push_back(window + " has Sp above Zg: the row never runs");
+        else if (decoded.LowerVolts > 12)
+            summary.faults.push_back(window + " lies above the 12 V the A/D reads: the row never runs");
+    }
     return summary;
 }
 
@@ -120,6 +136,45 @@ RowSummary Summarise(const tables::MeasurementRow& row, std::uint32_t) {
     return summary;
 }
 
+// What a text field may hold besides nothing, by its column: a motor takes a step
+// command, every other column 1 or 0.
+bool IsMotorColumn(tables::TableKind kind, std::string_view column) {
+    return kind == tables::tkGeneral && column.size() == 2 && column[0] == 'M';
+}
+bool ColumnTakes(tables::TableKind kind, std::string_view column, std::string_view text) {
+    if (IsMotorColumn(kind, column)) return text == "1L" || text == "1l" || text == "1D" || text == "1d";
+    return text == "1" || text == "0";
+}
+
+// The findings about single fields: numbers wider than their field, texts their column
+// does not take. Texts longer than the runners allow are row errors already; the inputs
+// of a measurement row that tests nothing have their finding already.
+void CheckFields(tables::TableKind kind, std::span<const std::uint8_t> record, RowSummary& summary) {
+    const bool measurement = kind == tables::tkMeasurement;
+    const bool inputsReported = measurement && !summary.faults.empty() && summary.faults.front().starts_with("V1 and V2");
+    bool empty = true;
+    for (const tables::TemplateItem& field : tables::LayoutOf(kind).Items) {
+        if (!field.IsField()) continue;
+        const std::string column = tables::ColumnName(kind, field);
+        if (field.IsNumeric()) {
+            const double value = tables::FieldValue(record, field);
+            empty = empty && value == 0;
+            const std::string number = tables::FormatFixed(value, 0, field.Decimals);
+            if (std::string misfit = tables::NumberMisfit(number, field); !misfit.empty())
+                summary.faults.push_back(column + " " + number + " " + misfit);
+            continue;
+        }
+        const std::string_view text = tables::FieldText(record, field);
+        empty = empty && text.empty();
+        if (column == "KOMENTAR" || text.empty() || ColumnTakes(kind, column, text)) continue;
+        const std::size_t allowed = IsMotorColumn(kind, column) ? 2 : 1;
+        if ((!measurement && text.size() > allowed) || (inputsReported && column.starts_with('V'))) continue;
+        summary.faults.push_back(column + " holds \"" + std::string(text) + "\": the column takes " +
+                                 (IsMotorColumn(kind, column) ? "1L or 1D" : "1 or 0"));
+    }
+    summary.empty = empty;
+}
+
 template <typename Row>
 std::vector<RowSummary> SummariseRows(tables::TableKind kind, std::span<const std::uint8_t> file) {
     const tables::TableKindInfo& info = tables::KindInfo(kind);
@@ -130,6 +185,7 @@ std::vector<RowSummary> SummariseRows(tables::TableKind kind, std::span<const st
         const auto record = file.subspan(static_cast<std::size_t>(tables::RowOffset(info, r)), Row::kSize);
         std::copy(record.begin(), record.end(), row.bytes.begin());
         rows.push_back(Summarise(row, r + 1));
+        CheckFields(kind, record, rows.back());
     }
     return rows;
 }
@@ -148,6 +204,7 @@ public:
             for (const std::string& fault : rows_[i].faults) Add(i, fault);
         CheckCalls();
         CheckStrayReturns();
+        CheckEmptyRows();
         CheckEndRow();
         std::stable_sort(findings_.begin(), findings_.end(),
                          [](const Finding& a, const Finding& b) { return a.row < b.row; });
@@ -161,12 +218,14 @@ private:
 
     bool AboveEndRow(std::size_t index) const { return !end_ || index < *end_; }
 
-    // The row a call from `index` enters: the first one below with the same comment.
-    std::optional<std::size_t> CallTarget(std::size_t index) const {
-        for (std::size_t j = index + 1; j < rows_.size() && j < kCallSearchLimit; ++j)
+    // The first row below `index` with its comment, within the call search or anywhere.
+    std::optional<std::size_t> NamedBelow(std::size_t index, std::size_t limit) const {
+        for (std::size_t j = index + 1; j < rows_.size() && j < limit; ++j)
             if (rows_[j].comment == rows_[index].comment) return j;
         return std::nullopt;
     }
+    // The row a call from `index` enters.
+    std::optional<std::size_t> CallTarget(std::size_t index) const { return NamedBelow(index, kCallSearchLimit); }
 
     void CheckCalls() {
         std::set<std::size_t> entries;
@@ -175,6 +234,9 @@ private:
             if (const auto target = CallTarget(i)) entries.insert(*target);
             // A label only calls when a pass reaches it, which it does above the end row;
             // below it a row no call names is a subroutine nothing uses, which is harmless.
+            else if (const auto beyond = NamedBelow(i, rows_.size()); beyond && AboveEndRow(i))
+                Add(i, "call " + rows_[i].comment + ": its row " + std::to_string(*beyond + 1) +
+                           " lies beyond the 2,500 rows a call searches: the pass ends at the call");
             else if (AboveEndRow(i))
                 Add(i, "call " + rows_[i].comment + ": no row of that name below it");
         }
@@ -190,8 +252,12 @@ private:
                 Add(entry, "subroutine " + name + ": the end row " + std::to_string(k + 1) + " comes before its #KONEC");
                 return;
             }
+            // Its own name below its entry is no row of that name further down.
+            if (IsCallRow(rows_[k]) && rows_[k].comment == name && !CallTarget(k))
+                Add(k, "call " + name + " inside subroutine " + name +
+                           " is recursive: no row below it has the name, so the pass ends there");
             // There is one return point: an inner call overwrites the outer one.
-            if (IsCallRow(rows_[k]))
+            else if (IsCallRow(rows_[k]))
                 Add(k, "call " + rows_[k].comment + " inside subroutine " + name + ": " + name +
                            " will not return to its caller");
         }
@@ -202,6 +268,11 @@ private:
         for (std::size_t i = 0; i < rows_.size(); ++i)
             if (IsSubroutineEnd(rows_[i].comment) && AboveEndRow(i) && !insideSubroutine_.contains(i))
                 Add(i, "#KONEC outside a subroutine: a pass returns from no call");
+    }
+
+    void CheckEmptyRows() {
+        for (std::size_t i = 0; i < rows_.size() && AboveEndRow(i); ++i)
+            if (rows_[i].empty) Add(i, "an empty row before the end row: a pass switches everything off here");
     }
 
     // After a stop the runner executes the end row; what it leaves on stays on.

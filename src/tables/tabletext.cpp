@@ -105,26 +105,6 @@ std::string NumberText(const Real6& real, const TemplateItem& field) {
     return std::string(buffer, result.ptr);
 }
 
-// Why a number does not fit its field as the editor shows and takes it (more decimals
-// than the field has, or more places), empty when it fits. A runner would time a row of
-// an unfit ČAS far beyond anything the field can say.
-std::string MisfitOf(std::string_view number, const TemplateItem& field) {
-    const std::size_t point = number.find('.');
-    if (point != std::string_view::npos) {
-        const std::string_view fraction = number.substr(point + 1);
-        const std::size_t decimals = fraction.find_last_not_of('0') + 1;
-        if (decimals > field.Decimals)
-            return "has more decimals than the field's " + std::to_string(field.Decimals);
-    }
-    const int width = field.Decimals > 0 ? field.EditCount + 1 : field.EditCount;
-    const int wholePlaces = width - (field.Decimals > 0 ? field.Decimals + 1 : 0);
-    const auto value = ParseDecimal(number);
-    if (!value || static_cast<int>(FormatFixed(*value, 0, field.Decimals).size()) <= width) return {};
-    const double step = std::pow(10.0, -field.Decimals);
-    return "does not fit the field, which holds " + FormatFixed(-(std::pow(10.0, wholePlaces - 1) - step), 0, field.Decimals) +
-           " to " + FormatFixed(std::pow(10.0, wholePlaces) - step, 0, field.Decimals);
-}
-
 Real6 RealAt(std::span<const std::uint8_t> fieldBytes) {
     Real6 real;
     std::copy_n(fieldBytes.begin(), real.bytes.size(), real.bytes.begin());
@@ -266,7 +246,7 @@ std::optional<Failure> LoadCell(std::string_view cell, const Column& column, std
         const auto number = value.empty() ? std::optional<Real6>(Real6{}) : NearestReal6(value);
         if (!number) return Failure{column.name + ": not a number: " + value};
         std::copy(number->bytes.begin(), number->bytes.end(), row.begin() + field.DataOffset);
-        if (std::string misfit = MisfitOf(value, field); !misfit.empty())
+        if (std::string misfit = NumberMisfit(value, field); !misfit.empty())
             misfits.push_back({&field, column.name + ": " + value + ' ' + misfit});
     } else {
         if (value.size() > field.EditCount)
@@ -424,6 +404,24 @@ TableKind KindOfHeader(std::span<const std::uint8_t> file) {
     return tkNone;
 }
 
+// A runner would time a row of an unfit ČAS far beyond anything the field can say.
+std::string NumberMisfit(std::string_view number, const TemplateItem& field) {
+    const std::size_t point = number.find('.');
+    if (point != std::string_view::npos) {
+        const std::string_view fraction = number.substr(point + 1);
+        const std::size_t decimals = fraction.find_last_not_of('0') + 1;
+        if (decimals > field.Decimals)
+            return "has more decimals than the field's " + std::to_string(field.Decimals);
+    }
+    const int width = field.Decimals > 0 ? field.EditCount + 1 : field.EditCount;
+    const int wholePlaces = width - (field.Decimals > 0 ? field.Decimals + 1 : 0);
+    const auto value = ParseDecimal(number);
+    if (!value || static_cast<int>(FormatFixed(*value, 0, field.Decimals).size()) <= width) return {};
+    const double step = std::pow(10.0, -field.Decimals);
+    return "does not fit the field, which holds " + FormatFixed(-(std::pow(10.0, wholePlaces - 1) - step), 0, field.Decimals) +
+           " to " + FormatFixed(std::pow(10.0, wholePlaces) - step, 0, field.Decimals);
+}
+
 std::string ColumnName(TableKind kind, const TemplateItem& field) {
     const std::string_view caption = KindInfo(kind).ColumnCaption;
     if (field.Column >= caption.size()) return {};
@@ -452,7 +450,7 @@ std::string DumpTable(std::span<const std::uint8_t> file, TableKind kind) {
             cells.push_back(CellText(bytes, *column.field));
             // A number that does not fit its field comes back only with its bytes beside it,
             // so that no one loads such a number by typing it.
-            const bool misfit = column.field->IsNumeric() && !MisfitOf(cells.back(), *column.field).empty();
+            const bool misfit = column.field->IsNumeric() && !NumberMisfit(cells.back(), *column.field).empty();
             if (misfit || CanonicalField(bytes, *column.field) != Bytes(bytes.begin(), bytes.end()))
                 hidden += ' ' + column.name + '=' + Hex(bytes);
         }

@@ -23,6 +23,10 @@ TableKind KindOfHeader(std::span<const std::uint8_t> file);
 // The column name of a field: the caption above it, without its blanks ("ČAS", "V1").
 std::string ColumnName(TableKind kind, const TemplateItem& field);
 
+// Why a number (decimal text) does not fit its numeric field as the table window shows
+// and takes it: more decimals than the field has, or more places. Empty when it fits.
+std::string NumberMisfit(std::string_view number, const TemplateItem& field);
+
 // --- Dump and load -----------------------------------------------------------------
 
 // The text of a table file of `kind`, which must be at least its header long.

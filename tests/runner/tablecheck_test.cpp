@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/cp852.h"
 #include "tables/real6.h"
 #include "tables/rowrecord.h"
 
@@ -70,7 +71,7 @@ TEST(CheckTable, GeneralTables) {
           {{G::Komentar, "#KONEC"}}},
          {}},
         {"the runner's row errors, with the row number",
-         {{}, {{G::V3, "11"}, {G::M2, "1LX"}}, kSafeEnd},
+         {{{G::I1, "1"}}, {{G::V3, "11"}, {G::M2, "1LX"}}, kSafeEnd},
          {{2, "NAPAKA DD3 :  11"}, {2, "NAPAKA Motor 2:  1LX"}, {2, "PROGRAMSKA NAPAKA V VRSTICI TABELE :2"}}},
         {"no end row", {{{G::I1, "1"}}}, {{0, "no end row: no comment begins with KONEC"}}},
         // Below the end row #B is a subroutine that nothing calls, not a call.
@@ -97,7 +98,8 @@ TEST(CheckTable, GeneralTables) {
          {{1, "the end row leaves relays on: R2 R4"},
           {1, "the end row leaves outputs on: I1 I12"},
           {1, "the end row leaves motor coils on: M3"}}},
-        {"a motor command without time steps nothing", {{{G::Komentar, "KONEC"}, {G::M1, "1L"}}}, {}},
+        {"a motor command without time steps nothing", {{{G::Komentar, "KONEC"}, {G::M1, "1L"}}},
+         {{1, std::string("M1 1L with ČAS 0: the motor takes no step"_cp)}}},
         {"a corrected field still counts as it runs",
          {{{G::Komentar, "KONEC"}, {G::R1, "10"}}},
          {{1, "NAPAKA RELE1:  10"}, {1, "PROGRAMSKA NAPAKA V VRSTICI TABELE :1"}, {1, "the end row leaves relays on: R1"}}},
@@ -117,6 +119,53 @@ TEST(CheckTable, GeneralTables) {
     ExpectFindings<tables::GeneralRow>(tables::tkGeneral, cases);
 }
 
+// Rows that can never do what they say, one fixture a finding.
+TEST(CheckTable, RowsThatCannotDoWhatTheySay) {
+    const std::vector<Case<G>> cases = {
+        {"an A/D window upside down",
+         {{{G::ADvh, "1"}, {G::Sp, "5"}, {G::Zg, "3"}, {G::I1, "1"}}, kSafeEnd},
+         {{1, "the A/D window Sp 5.0 V to Zg 3.0 V has Sp above Zg: the row never runs"}}},
+        {"an A/D window above what the converter reads",
+         {{{G::ADvh, "1"}, {G::Sp, "12.5"}, {G::Zg, "20"}, {G::I1, "1"}}, kSafeEnd},
+         {{1, "the A/D window Sp 12.5 V to Zg 20.0 V lies above the 12 V the A/D reads: the row never runs"}}},
+        {"a window that holds 12 V runs", {{{G::ADvh, "1"}, {G::Sp, "12"}, {G::Zg, "12"}, {G::I1, "1"}}, kSafeEnd}, {}},
+        {"a negative D/A value",
+         {{{G::DAiz, "1"}, {G::Vred, "-2"}}, {{G::Komentar, "KONEC"}, {G::DAiz, "1"}}},
+         {{1, "the D/A value -2.0 V is negative: the card puts out 0.0 V"}}},
+        {"a time too long for its field",
+         {{{G::Cas, "100000000"}, {G::I1, "1"}}, kSafeEnd},
+         {{1, std::string("ČAS 100000000.0 does not fit the field, which holds -9.9 to 99.9"_cp)}}},
+        {"a motor command in a row without time",
+         {{{G::M2, "1d"}, {G::I1, "1"}}, kSafeEnd},
+         {{1, std::string("M2 1d with ČAS 0: the motor takes no step"_cp)}}},
+        {"an empty row before the end row", {{{G::I1, "1"}}, {}, kSafeEnd, {}},
+         {{2, "an empty row before the end row: a pass switches everything off here"}}},
+        {"texts a column does not take",
+         {{{G::V2, "x"}, {G::I3, "2"}, {G::R1, "a"}, {G::M3, "2L"}, {G::DAiz, "0"}}, kSafeEnd},
+         {{1, "V2 holds \"x\": the column takes 1 or 0"},
+          {1, "M3 holds \"2L\": the column takes 1L or 1D"},
+          {1, "R1 holds \"a\": the column takes 1 or 0"},
+          {1, "I3 holds \"2\": the column takes 1 or 0"}}},
+        {"a recursive call ends the pass",
+         {{{G::Komentar, "#A"}}, kSafeEnd, {{G::Komentar, "#A"}}, {{G::Komentar, "#A"}}, {{G::Komentar, "#KONEC"}}},
+         {{4, "call #A inside subroutine #A is recursive: no row below it has the name, so the pass ends there"}}},
+    };
+    ExpectFindings<tables::GeneralRow>(tables::tkGeneral, cases);
+}
+
+// The runner's call search gives up past row 2,500: a label beyond it is never found.
+TEST(CheckTable, ALabelBeyondTheSearchLimitSaysSo) {
+    std::vector<Row<G>> rows = {{{G::Komentar, "#DALEC"}}, kSafeEnd};
+    rows.resize(2600, {{G::Komentar, "PRAZNO"}});
+    rows.push_back({{G::Komentar, "#DALEC"}});
+    rows.push_back({{G::Komentar, "#KONEC"}});
+    const std::vector<Case<G>> cases = {
+        {"beyond the limit",
+         rows,
+         {{1, "call #DALEC: its row 2601 lies beyond the 2,500 rows a call searches: the pass ends at the call"}}}};
+    ExpectFindings<tables::GeneralRow>(tables::tkGeneral, cases);
+}
+
 using T = TrafficLightField;
 
 TEST(CheckTable, TrafficLightTables) {
@@ -132,6 +181,9 @@ TEST(CheckTable, TrafficLightTables) {
         {"the row error line, and the lamp as the cut field lights it",
          {{{T::RU1, "10"}, {T::RD1, "1"}, {T::Komentar, "KONEC"}}},
          {{1, "PROGRAMSKA NAPAKA V VRSTICI TABELE :1"}, {1, "the end row leaves lamps on: RU1"}}},
+        {"a lamp column that holds another text",
+         {{{T::RU2, "x"}, {T::Cas, "1"}}, {{T::Komentar, "KONEC"}}},
+         {{1, "RU2 holds \"x\": the column takes 1 or 0"}}},
         {"an all-red end row is the safe state", {{{T::Komentar, "KONEC"}, {T::RD1, "1"}, {T::RD2, "1"}}}, {}},
         {"end row with an input condition",
          {{{T::Komentar, "KONEC"}, {T::V4, "0"}}},
@@ -151,6 +203,10 @@ TEST(CheckTable, MeasurementTables) {
         {"an input field that tests nothing is not corrected",
          {{{M::V1, "x"}}, {{M::Komentar, "KONEC"}}},
          {{1, "V1 and V2 hold neither 1 nor 0: the row never runs"}}},
+        {"a relay column that holds another text, and an empty row",
+         {{{M::R2, "x"}, {M::Cas, "1"}}, {}, {{M::Komentar, "KONEC"}}},
+         {{1, "R2 holds \"x\": the column takes 1 or 0"},
+          {2, "an empty row before the end row: a pass switches everything off here"}}},
         {"end row leaves a relay and the D/A on",
          {{{M::Komentar, "KONEC"}, {M::R2, "1"}, {M::DAiz, "1"}, {M::Vrednost, "3"}}},
          {{1, "the end row leaves relays on: R2"}, {1, "the end row leaves the D/A at 3.0 V"}}},
