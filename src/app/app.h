@@ -27,7 +27,17 @@ extern tables::TableKind TableKind;
 extern std::string CurrentFileName;
 inline constexpr std::size_t kCurrentFileNameMax = 79;
 
-class CardProgrammerApp : public textui::TApplication {
+// One stream per kind, open on the file of the kind's last successful open; the kind's
+// window edits through it and its runner reads from it.
+struct TableStreams {
+    textui::TDosStream GeneralStream;
+    textui::TDosStream TrafficLightStream;
+    textui::TDosStream MeasurementStream;
+};
+
+// The streams are the first base: built before the desktop and gone only after it, so
+// every table window still writes its last row through its stream as the program ends.
+class CardProgrammerApp : public TableStreams, public textui::TApplication {
 public:
     CardProgrammerApp();
     ~CardProgrammerApp() override;
@@ -39,13 +49,7 @@ public:
     std::unique_ptr<textui::TStatusLine> InitStatusLine(textui::TRect r) override;
     void OutOfMemory() override;
 
-    // One stream per kind, open on the file of the kind's last successful open; the kind's
-    // window edits through it and its runner reads from it.
     textui::TDosStream& StreamOf(tables::TableKind kind);
-
-    textui::TDosStream GeneralStream;
-    textui::TDosStream TrafficLightStream;
-    textui::TDosStream MeasurementStream;
 
 private:
     void StartTable();

@@ -10,6 +10,7 @@ namespace {
 
 Host* currentHost = nullptr;
 std::atomic<bool> quitRequested{false};
+std::atomic<bool> terminationSignalled{false};
 
 class EmptySlot final : public PortBus {
 public:
@@ -17,7 +18,9 @@ public:
     void Out(std::uint16_t, std::uint8_t) override {}
 };
 
-extern "C" void OnQuitSignal(int) { quitRequested.store(true); }
+extern "C" void OnQuitSignal(int) { terminationSignalled.store(true); }
+
+bool IsQuit(const InputEvent& event) { return event.type == InputEvent::Type::Quit; }
 
 }  // namespace
 
@@ -70,11 +73,14 @@ bool Host::DeliverDueTicks() {
 void Host::Service() {
     DeliverDueTicks();
     Pump();
-    if (quitRequested.exchange(false)) {
-        InputEvent quit;
-        quit.type = InputEvent::Type::Quit;
-        queue_.push_back(quit);
-    }
+    if (terminationSignalled.exchange(false)) terminating_ = true;
+    if (quitRequested.exchange(false) || (terminating_ && std::ranges::none_of(queue_, IsQuit)))
+        queue_.push_back(InputEvent::QuitRequest());
+}
+
+bool Host::QuitPending() {
+    Service();
+    return std::ranges::any_of(queue_, IsQuit);
 }
 
 void Host::SetTickHandler(TickHandler handler) {
@@ -119,7 +125,7 @@ void Host::WaitForEvent(std::uint32_t maxMs) {
 bool Host::KeyPressed() {
     Service();
     for (const InputEvent& event : queue_)
-        if (event.type == InputEvent::Type::Key || event.type == InputEvent::Type::Quit) return true;
+        if (event.type == InputEvent::Type::Key || IsQuit(event)) return true;
     SleepUntil(ClockMicros() + IdlePollMicros());
     DeliverDueTicks();
     return false;
@@ -130,7 +136,7 @@ KeyCode Host::ReadKey() {
         while (auto event = PollEvent()) {
             if (event->type == InputEvent::Type::Key) return event->keyCode;
             // A close request while a key is awaited answers as Esc and stays pending.
-            if (event->type == InputEvent::Type::Quit) {
+            if (IsQuit(*event)) {
                 queue_.push_front(*event);
                 return kbEsc;
             }

@@ -67,8 +67,10 @@ public:
     SidePanel* GetSidePanel() const { return sidePanel_; }
     bool sidePanelShown = true;
 
-    // Asked from a signal handler: the next event will be Quit.
+    // The next event will be Quit.
     static void RequestQuit();
+    // Whether a request to quit (the close request, a termination signal) waits in the queue.
+    bool QuitPending();
 
 protected:
     virtual std::uint64_t ClockMicros() = 0;
@@ -97,13 +99,16 @@ private:
     std::uint64_t ticksDelivered_ = 0;
     PortBus* ports_ = nullptr;
     SidePanel* sidePanel_ = nullptr;
+    bool terminating_ = false;
 };
 
 Host& TheHost();
 void SetHost(Host* host);
 bool HostInstalled();
 
-// SIGINT, SIGTERM and SIGHUP become a Quit event instead of killing the program.
+// SIGINT, SIGTERM and SIGHUP end the program in order instead of killing it: from the
+// signal on, every request for input finds a Quit event, so each prompt and dialog still
+// open or opened later ends at once and the program goes on to its normal end.
 void InstallQuitSignals();
 
 }  // namespace platform

@@ -33,6 +33,11 @@ struct InputEvent {
         e.shiftState = shift;
         return e;
     }
+    static InputEvent QuitRequest() {
+        InputEvent e;
+        e.type = Type::Quit;
+        return e;
+    }
     static InputEvent Mouse(Type type, int column, int row, std::uint8_t buttons) {
         InputEvent e;
         e.type = type;

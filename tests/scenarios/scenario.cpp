@@ -1,10 +1,15 @@
 #include "scenarios/scenario.h"
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace scenarios {
 namespace fs = std::filesystem;
@@ -58,6 +63,57 @@ RunResult Scenario::RunProgram(const std::string& arguments, const std::vector<s
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     result.errors = ReadFile(root_ / "stderr.txt");
     return result;
+}
+
+RunningProgram::~RunningProgram() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+}
+
+void RunningProgram::Signal(int signal) const { ::kill(pid_, signal); }
+
+std::optional<RunResult> RunningProgram::Wait(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (::waitpid(pid_, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    pid_ = 0;
+    RunResult result;
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.errors = ReadFile(errors_);
+    return result;
+}
+
+std::unique_ptr<RunningProgram> Scenario::Start(const std::string& script, std::optional<std::uintmax_t> fileSizeLimit) {
+    std::ofstream(script_) << script;
+    const fs::path errors = root_ / "stderr.txt";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int errorFile = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (errorFile < 0 || ::dup2(errorFile, STDERR_FILENO) < 0 || ::chdir(out_.c_str()) != 0) ::_exit(127);
+        ::setenv("DRONVIK_C", drive_.c_str(), 1);
+        if (fileSizeLimit) {
+            // A write past the limit then fails as on a full disk, instead of killing the program.
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{*fileSizeLimit, *fileSizeLimit};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        ::execl(DRONVIK_BINARY, DRONVIK_BINARY, "--headless", "--script", script_.c_str(), "--realtime", nullptr);
+        ::_exit(127);
+    }
+    return std::make_unique<RunningProgram>(pid, errors);
+}
+
+bool Scenario::AwaitOut(const std::string& name, std::chrono::milliseconds limit) const {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!fs::exists(out_ / name)) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
 }
 
 std::vector<std::string> Scenario::ScreenLines(const std::string& name) const {

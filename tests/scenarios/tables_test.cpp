@@ -16,15 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 using tables::GeneralField;
 
-template <class Row>
-Row RowOf(const std::string& file, tables::TableKind kind, int index) {
-    const auto& info = tables::KindInfo(kind);
-    Row row{};
-    const std::size_t at = info.HeaderLength + std::size_t(index) * info.RecordSize;
-    std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(at), info.RecordSize, row.bytes.begin());
-    return row;
-}
-
 class Tables : public Scenario {};
 
 TEST_F(Tables, AGeneralTableTypedThroughTheEditorIsInItsFileRowByRow) {

@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <thread>
+
+#include <time.h>
 
 #include "platform/png.h"
 #include "platform/textrender.h"
@@ -56,7 +57,12 @@ void HeadlessHost::SleepUntil(std::uint64_t micros) {
         return;
     }
     const std::uint64_t now = ClockMicros();
-    if (micros > now) std::this_thread::sleep_for(std::chrono::microseconds(micros - now));
+    if (micros <= now) return;
+    // One nanosleep, which a signal cuts short, so a termination request acts at once
+    // (every caller sleeps again when its time has not yet come).
+    const std::uint64_t span = micros - now;
+    timespec sleep{static_cast<time_t>(span / 1'000'000), static_cast<long>(span % 1'000'000 * 1000)};
+    ::nanosleep(&sleep, nullptr);
 }
 
 void HeadlessHost::Sound(std::uint16_t hz) {
@@ -148,9 +154,7 @@ void HeadlessHost::Pump() {
         std::fprintf(stderr, "dronvik: the script has ended but the program does not quit\n");
         std::exit(3);
     }
-    InputEvent quit;
-    quit.type = InputEvent::Type::Quit;
-    Push(quit);
+    Push(InputEvent::QuitRequest());
 }
 
 }  // namespace platform

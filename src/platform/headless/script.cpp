@@ -194,6 +194,11 @@ std::string ParseLine(std::string_view line, ScriptItem& item) {
         item.path = w[1];
         return {};
     }
+    if (verb == "close" && w.size() == 1) {
+        item.kind = ScriptItem::Kind::Events;
+        item.events.push_back(InputEvent::QuitRequest());
+        return {};
+    }
     if (w.size() == 1)
         if (auto key = KeyItem(verb)) {
             item.kind = ScriptItem::Kind::Events;
