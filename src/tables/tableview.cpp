@@ -239,7 +239,7 @@ void TableView::HandleKey(TEvent& event) {
                                    .lastItem = curField_ + 1 == static_cast<int>(items_.size())};
     const EditorKey key = TranslateEditorKey(event.keyDown.keyCode, context);
     if (key.kind == EditorKey::Kind::LeftForFramework) return;
-    // A key acts on the row the user sees: one the bars scrolled away comes back first.
+    // A key acts on the row the user sees: one the bar scrolled away comes back first.
     BringCursorIntoView();
     switch (key.kind) {
     case EditorKey::Kind::LeftForFramework: break;
@@ -520,6 +520,7 @@ void TableView::HandleEvent(TEvent& event) {
         // A click needs its place; it comes only from the mouse.
         if (event.message.infoPtr == this && command >= cmFirstTableCommand && command <= cmLastTableCommand &&
             command != cmClickField) {
+            BringCursorIntoView();
             ExecuteCommand(command);
             ClearEvent(event);
         }

@@ -100,7 +100,8 @@ private:
     void ClickField(textui::TPoint click, int& scrollX);
     void LeftVisibilityRule(int& scrollX) const;
     void RightVisibilityRule(int& scrollX) const;
-    // The field and row of the cursor scrolled into view (after a resize, before a key).
+    // The field and row of the cursor scrolled into view: after a resize, and before a key
+    // or command acts, so that it never acts on a row the user cannot see.
     void BringCursorIntoView();
 
     // Drawing.

@@ -1,7 +1,8 @@
 #pragma once
 // Streams: byte-wide reads and writes with a status instead of exceptions. After an error
 // a stream does nothing (reads give zero bytes) until Reset; a read or write is whole, or
-// the status says it failed. A failed write to a file leaves the file as it was.
+// the status says it failed. A failed write to a file the stream can read leaves the file
+// as it was: the bytes it covered and the file's length are put back.
 #include <cstddef>
 #include <cstdint>
 #include <optional>

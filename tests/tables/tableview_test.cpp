@@ -347,6 +347,15 @@ TEST_F(TableViewTest, TheCursorRowStaysInViewThroughDragsZoomsAndTheBars) {
     }
 }
 
+TEST_F(TableViewTest, ACommandFromAnotherViewMovesFromTheRowShown) {
+    auto& stream = OpenStream(WriteTable("G.DAT", tkGeneral, NumberedRows(60)));
+    TableView& view = View(OpenWindow(tkGeneral, stream));
+    view.ScrollTo(0, 40);  // as the scroll bar does; the cursor stays on row 0
+    textui::Message(&view, textui::evCommand, cmRowDown, &view);
+    EXPECT_EQ(view.CurRow(), 1);
+    EXPECT_EQ(view.delta.y, 0);
+}
+
 TEST_F(TableViewTest, ClickAndClearRow) {
     GeneralRow row;
     row.SetValue(GeneralField::Cas, 1.5);

@@ -1,7 +1,10 @@
 #include "textui/stream.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -208,6 +211,24 @@ TEST_F(StreamTest, AFailedWriteLeavesTheFileAsItWas) {
         stream.Reset();
         EXPECT_EQ(stream.GetPos(), c.position);  // a retry writes in the same place
     }
+}
+
+// The same with a real file system that cuts the write short: a file size limit lets the
+// kernel store two of the four bytes and then refuse, as a full disk does.
+TEST_F(StreamTest, AWriteTheFileSystemCutsShortIsTakenBack) {
+    PutHostFile("F.DAT", "AAAABBBB");
+    TDosStream stream("C:\\F.DAT", stOpen);
+    stream.Seek(8);
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const rlimit small{10, before.rlim_max};
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    stream.Write("CCCC", 4);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(stream.status, stWriteError);
+    EXPECT_EQ(ReadHostFile("F.DAT"), "AAAABBBB");
 }
 
 // The lock belongs to one open: a second open of the file, here in the same process as a
