@@ -23,7 +23,7 @@ struct KindSettings {
     TRect bounds;
     std::string_view titleSuffix;
     std::uint16_t helpCtx;             // the topic that explains the kind's columns
-    std::string_view openedElsewhere;  // refusing a file of this kind in another kind's command
+    std::string_view refusedByOtherKinds;  // the box when another kind's command gets such a file
 };
 
 KindSettings SettingsOf(tables::TableKind kind) {
@@ -120,6 +120,8 @@ void OpenTable(CardProgrammerApp& application, tables::TableKind kind) {
         ErrorBox(RefusalText(result));
         return;
     }
+    // A file that cannot be opened still takes the kind's stream, left in its error, so
+    // that a run of the kind is refused until an open succeeds.
     CurrentFileName = *chosen;
     CloseWindowOn(stream);
     stream = std::move(opened);
@@ -175,7 +177,7 @@ std::string_view RefusalText(const TableFileOpen& opened) {
     case TableRefusal::CannotOpen: return "Napaka pri inicializaciji datoteke.";
     case TableRefusal::WrongHeader:
         return opened.headerKind == tables::tkNone ? "Datoteka ni programska tabela !"
-                                                   : SettingsOf(opened.headerKind).openedElsewhere;
+                                                   : SettingsOf(opened.headerKind).refusedByOtherKinds;
     case TableRefusal::TooLong: return "Tabela je predolga za urejanje : ima vec kot 65535 vrstic !";
     case TableRefusal::InUse: return "Tabela je ze odprta drugje !";
     }
