@@ -210,6 +210,7 @@ void DrawRunStatus(Painter& paint, const PanelView& view) {
     }
     if (view.decisecondsLeft)
         paint.Text(8, RunLine(6), std::string("ČAS: ŠE"_cp) + Printed(" %.1f s", *view.decisecondsLeft / 10.0), kYellow);
+    if (view.stopping) paint.Text(8, RunLine(7), "USTAVITEV PO TEJ VRSTICI", kLightRed);
 }
 
 // The volts at column `x` of the slider's track, on or beyond it.

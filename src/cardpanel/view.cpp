@@ -33,6 +33,7 @@ PanelView CapturePanelView(const cardsim::SimulatedCard& card, const runner::Run
     view.running = status.running;
     if (!status.running) return view;
     view.row = status.row;
+    view.stopping = status.stopping;
     view.comment = status.comment;
     if (status.inputs) view.inputTest = PanelView::InputTest{status.inputs->mask, status.inputs->care};
     if (const auto& window = status.analogWindow)

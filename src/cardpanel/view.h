@@ -40,6 +40,7 @@ struct PanelView {
     std::optional<InputTest> inputTest;
     std::optional<AnalogTest> analogTest;
     std::optional<int> decisecondsLeft;
+    bool stopping = false;
 
     bool operator==(const PanelView&) const = default;
 };

@@ -269,6 +269,8 @@ void ShowTextLine(int window, std::string_view text) {
 
 void ShowComment(std::string_view text) { ShowTextLine(CardWindow::Comment, text); }
 
+void ShowHint(std::string_view text) { DrawTextPanel(CardWindow::Hint, text); }
+
 std::size_t TextLineCapacity(int window) {
     SelectWindow(window);
     SetWorldCharSize(20, 65);

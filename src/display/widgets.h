@@ -50,6 +50,8 @@ void ShowTrafficLight(int window, std::uint16_t lamps);  // 1 green, 2 yellow, 4
 void DrawTextPanel(int window, std::string_view text);
 void ShowTextLine(int window, std::string_view text);
 void ShowComment(std::string_view text);  // ShowTextLine on the comment window
+// The hint line drawn anew with `text`; the comment line's erasing is left alone.
+void ShowHint(std::string_view text);
 // How many characters a text line of window n shows whole; the rest is clipped.
 std::size_t TextLineCapacity(int window);
 

@@ -29,7 +29,7 @@ void RunActions(const DecodedGeneralRow& row) {
     if (row.AnalogOutput) card::WriteAnalog(*row.AnalogOutput);
     if (row.Seconds <= 0) return;
     // At least one cycle runs; a cycle without motors sleeps to the next tick.
-    const TimedPhase phase(row.Seconds);
+    TimedPhase phase(row.Seconds);
     do {
         if (!StepMotors(row.Motors)) AwaitTick();
     } while (!phase.Over());

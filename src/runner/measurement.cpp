@@ -18,7 +18,7 @@ bool ExecuteMeasurementRow(tables::MeasurementRow& row, ExecutedRow& report) {
     if (decoded.Seconds > 0) {
         // As fast as the driver allows: the meter, then a point of the A/D graph, each
         // its own conversion, and the D/A graph along with it.
-        const TimedPhase phase(decoded.Seconds);
+        TimedPhase phase(decoded.Seconds);
         do {
             card::ReadAnalog();
             report.analogVolts = card::ReadAnalogPlot();

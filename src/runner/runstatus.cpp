@@ -36,4 +36,6 @@ void SetStatusTicksLeft(std::uint32_t ticks) { status.ticksLeft = ticks; }
 
 void ClearStatusTicksLeft() { status.ticksLeft.reset(); }
 
+void SetStatusStopping() { status.stopping = true; }
+
 }  // namespace runner

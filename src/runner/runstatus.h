@@ -25,6 +25,7 @@ struct RunStatus {
     std::optional<InputCondition> inputs;
     std::optional<AnalogWindow> analogWindow;
     std::optional<std::uint32_t> ticksLeft;  // of the row's timed phase
+    bool stopping = false;  // a key was pressed: the run stops after the row in progress
 };
 
 const RunStatus& CurrentRunStatus();
@@ -38,5 +39,6 @@ void SetStatusInputCondition(std::uint8_t mask, std::uint8_t care);
 void SetStatusAnalogWindow(double low, double high, double reading);
 void SetStatusTicksLeft(std::uint32_t ticks);
 void ClearStatusTicksLeft();
+void SetStatusStopping();  // for the rest of the run
 
 }  // namespace runner

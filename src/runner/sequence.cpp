@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -156,6 +157,7 @@ private:
             if (!ReadRow()) return Step::End;
         } while (!IsEndRow(Comment()));
         stopRequested_ = true;
+        SetStatusStopping();
         return Step::Execute;
     }
 
@@ -237,6 +239,21 @@ private:
     bool installed_;
 };
 
+// The phase runs to its end however early the key comes, which can be many seconds: from
+// the first tick after the key the card panel and the hint line say that the run stops
+// after this row, and how long that is.
+void ShowStopComing(std::uint32_t ticksLeft) {
+    if (!CurrentRunStatus().stopping) {
+        platform::Host& host = platform::TheHost();
+        DropNonKeyEvents(host);
+        if (!host.EventPending()) return;
+        SetStatusStopping();
+    }
+    char line[48];
+    std::snprintf(line, sizeof line, "USTAVITEV PO TEJ VRSTICI (%.1f s)", ticksLeft / card::kTicksPerSecond);
+    display::ShowHint(line);
+}
+
 }  // namespace
 
 template <typename Row>
@@ -264,10 +281,15 @@ TimedPhase::TimedPhase(double seconds) : seconds_(seconds), endTick_(EndTick(sec
 
 TimedPhase::~TimedPhase() { ClearStatusTicksLeft(); }
 
-bool TimedPhase::Over() const {
+bool TimedPhase::Over() {
     const std::uint32_t ticks = card::ReadUptimeTicks();
     if (PhaseElapsed(ticks, seconds_)) return true;
-    SetStatusTicksLeft(endTick_ > ticks ? endTick_ - ticks : 0);
+    const std::uint32_t left = endTick_ > ticks ? endTick_ - ticks : 0;
+    SetStatusTicksLeft(left);
+    if (keyTestedAt_ != ticks) {
+        keyTestedAt_ = ticks;
+        ShowStopComing(left);
+    }
     return false;
 }
 

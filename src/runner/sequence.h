@@ -4,6 +4,7 @@
 // the timed phase, the wait for the next tick and the row error report, all of which keep
 // the run status up to date. A runner adds its screen and how one row executes.
 #include <cstdint>
+#include <optional>
 
 #include "runner/rowcheck.h"
 #include "runner/rowdecode.h"
@@ -37,11 +38,13 @@ public:
     ~TimedPhase();
     TimedPhase(const TimedPhase&) = delete;
     TimedPhase& operator=(const TimedPhase&) = delete;
-    bool Over() const;
+    // Also tells, once a tick, whether a key has asked the run to stop (see ShowStopComing).
+    bool Over();
 
 private:
     double seconds_;
     std::uint32_t endTick_;
+    std::optional<std::uint32_t> keyTestedAt_;  // the tick of the last key test
 };
 
 // Sleeps until the next tick instead of spinning. A key press does not end the wait: it

@@ -15,7 +15,7 @@ bool ExecuteTrafficLightRow(tables::TrafficLightRow& row, ExecutedRow& report) {
     if (!actionsRun) return false;
     card::WriteLights(decoded.LightWord);  // lamps the row does not set go dark
     if (decoded.Seconds > 0) {
-        const TimedPhase phase(decoded.Seconds);
+        TimedPhase phase(decoded.Seconds);
         while (!phase.Over()) AwaitTick();
     }
     return true;

@@ -167,10 +167,17 @@ TEST_F(RunStatusTest, ShowsTheAnalogWindowAndTheTimeLeft) {
     EXPECT_EQ(TextColourAt(8, RunLine(5)), 12);
     EXPECT_EQ(TextAt(8, RunLine(6), 13), "ČAS: ŠE 5.0 s"_cp);
 
+    EXPECT_EQ(Line(7), std::string(24, ' '));
+    runner::SetStatusStopping();  // a key: the run stops after this row
+    Drawn();
+    EXPECT_EQ(Line(7), "USTAVITEV PO TEJ VRSTICI");
+    EXPECT_EQ(TextColourAt(8, RunLine(7)), 12);
+
     runner::SetStatusRow(4, "NAPREJ"_cp);  // a new row clears what held the last one
     Drawn();
     EXPECT_EQ(TextAt(8, RunLine(4), 15), "A/D BREZ POGOJA"_cp);
     EXPECT_EQ(TextAt(8, RunLine(6), 13), std::string(13, ' '));
+    EXPECT_EQ(Line(7), "USTAVITEV PO TEJ VRSTICI") << "on to the end row";
 }
 
 // The host draws the panel only when it would look different: every change a student
@@ -201,6 +208,7 @@ TEST_F(RunStatusTest, IsDueForDrawingExactlyWhenWhatItShowsChanges) {
         {"the row", [] { runner::SetStatusRow(2, "DRUGA"_cp); }, true},
         {"the row's input test", [] { runner::SetStatusInputCondition(0x01, 0x01); }, true},
         {"the same test again", [] { runner::SetStatusInputCondition(0x01, 0x01); }, false},
+        {"a stop on its way", [] { runner::SetStatusStopping(); }, true},
         {"the end of the run", [] { runner::EndRunStatus(); }, true},
     };
     for (const Case& c : cases) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -170,6 +171,43 @@ TEST_F(GeneralRunnerTest, MotorsStepOncePerCycleOfTheTimedPhaseOnly) {
     const std::vector<Access> run = RunAccesses();
     ASSERT_GE(run.size(), 10u);
     for (std::size_t i = 5; i < 10; ++i) EXPECT_EQ(run[i].port.ms - run[i - 1].port.ms, 100u) << i;
+}
+
+// A key during a 5 s phase of motor steps: the stop waits for the phase to end, as ever,
+// but says so from the first step after the key.
+TEST_F(GeneralRunnerTest, AStopIsShownAtOnceAndKeepsItsTiming) {
+    GeneralRow stepping = General({{GeneralField::M1, "1L"}}, {{GeneralField::Cas, 5.0}});
+    textui::TDosStream& stream = Table<GeneralRow>({stepping, EndRow()});
+    const auto hintPixels = [&] {
+        const display::WorldWindow& w = display::GetWorldWindow(display::CardWindow::Hint);
+        std::vector<int> pixels;
+        for (int y = w.PixTop; y <= w.PixBottom; ++y)
+            for (int x = w.PixLeft; x <= w.PixRight; ++x) pixels.push_back(host().Frame().At(x, y));
+        return pixels;
+    };
+    std::vector<int> idleHint;
+    std::optional<std::uint32_t> keyMs, shownMs;
+    WatchAccesses([&](const Access& access) {
+        if (idleHint.empty()) idleHint = hintPixels();
+        if (keyMs && !shownMs && runner::CurrentRunStatus().stopping) {
+            shownMs = access.port.ms;
+            EXPECT_NE(hintPixels(), idleHint) << "the hint line tells of the stop";
+        }
+    });
+    PressKeyWhen([&] {
+        if (card::ReadUptimeTicks() < 20) return false;
+        keyMs = host().NowMs();
+        return true;
+    });
+
+    runner::RunGeneralTable(stream);
+    WatchAccesses(nullptr);
+
+    ASSERT_TRUE(keyMs && shownMs);
+    EXPECT_LE(*shownMs - *keyMs, 100u + 56u) << "within the motor step and tick after the key";
+    const auto endRow = std::find_if(accesses.begin(), accesses.end(), [](const Access& a) { return a.rowCounter == 2; });
+    ASSERT_NE(endRow, accesses.end());
+    EXPECT_GE(endRow->uptimeTicks, 92u) << "the row's 5 s ran to their end";
 }
 
 struct OrderCase {
