@@ -303,8 +303,8 @@ TEST_F(TableViewTest, TheCursorRowStaysInViewThroughDragsZoomsAndTheBars) {
                                        InputEvent::Mouse(MouseMove, toX, toY, kMouseLeft),
                                        InputEvent::Mouse(MouseUp, toX, toY, 0)};
     };
-    auto then = [](std::vector<InputEvent> events, std::initializer_list<InputEvent> more) {
-        events.insert(events.end(), more);
+    auto then = [](std::vector<InputEvent> events, const std::vector<InputEvent>& more) {
+        events.insert(events.end(), more.begin(), more.end());
         return events;
     };
     std::vector<InputEvent> shrinkByKeys{InputEvent::Key(kbCtrlF5)};
@@ -317,11 +317,13 @@ TEST_F(TableViewTest, TheCursorRowStaysInViewThroughDragsZoomsAndTheBars) {
         {"corner dragged up", drag(79, 23, 79, 13)},
         {"corner dragged, zoomed and back", then(drag(79, 23, 60, 10), {InputEvent::Key(kbF5), InputEvent::Key(kbF5)})},
         {"shrunk from the keyboard", shrinkByKeys},
+        {"on the last field, corner dragged left", then({InputEvent::Key(kbEnd)}, drag(79, 23, 40, 20))},
         {"scrolled away by the bar", drag(79, 21, 79, 21)},
     };
+    const std::string rows = NumberedRows(60);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto& stream = OpenStream(WriteTable("G.DAT", tkGeneral, NumberedRows(60)));
+        auto& stream = OpenStream(WriteTable("G.DAT", tkGeneral, rows));
         TableWindow& window = OpenWindow(tkGeneral, stream);
         TableView& view = View(window);
         for (int i = 0; i < 15; ++i) Keys({kbDown});
@@ -335,15 +337,19 @@ TEST_F(TableViewTest, TheCursorRowStaysInViewThroughDragsZoomsAndTheBars) {
         EXPECT_LE(view.delta.y, 15);
         EXPECT_GT(view.delta.y + view.size.y, 15);
         EXPECT_EQ(view.vScrollBar->value, view.delta.y);
-        const int line = 15 - view.delta.y;
-        const int screenRow = window.origin.y + 1 + 3 + line;
-        EXPECT_EQ(Text(window.origin.x + 1, screenRow - 1, 4), "15.0");
-        EXPECT_EQ(host().Screen().cursorRow, screenRow);
+        EXPECT_EQ(view.hScrollBar->value, view.delta.x);
+        const TemplateItem& field = *view.CurField();
+        EXPECT_GE(field.Column, view.delta.x);
+        EXPECT_LE(field.Column + field.Width(), view.delta.x + view.size.x);
+        EXPECT_TRUE(host().Screen().cursorVisible);
+        EXPECT_EQ(host().Screen().cursorRow, window.origin.y + 1 + 3 + 15 - view.delta.y);
+        // The key changed row 15 and nothing else.
         Run({kbAltF3});
-        GeneralRow typed;
-        const std::string body = TableBody("G.DAT", tkGeneral);
-        std::copy_n(body.begin() + 15 * 135, 135, typed.bytes.begin());
-        EXPECT_EQ(typed.Value(GeneralField::Cas), 7);
+        std::string body = TableBody("G.DAT", tkGeneral);
+        const std::size_t at = 15 * 135;
+        EXPECT_NE(body.substr(at, 135), rows.substr(at, 135));
+        body.replace(at, 135, rows.substr(at, 135));
+        EXPECT_TRUE(body == rows);
     }
 }
 
