@@ -5,8 +5,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "platform/sdl/tone.h"
 
@@ -15,7 +18,8 @@ namespace {
 // SDL's disk driver writes what would be played to a file: the speaker's tone can be
 // measured there without a sound card.
 TEST(SquareTone, PlaysItsFrequencyAndThenSilence) {
-    const auto file = std::filesystem::temp_directory_path() / "dronvik-tone.raw";
+    // One file per process: the plain and the sanitized suite may run side by side.
+    const auto file = std::filesystem::temp_directory_path() / ("dronvik-tone-" + std::to_string(::getpid()) + ".raw");
     ::setenv("SDL_AUDIODRIVER", "disk", 1);
     ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
     {
