@@ -16,6 +16,7 @@ constexpr OptionInfo kRunOptions[] = {
     {"--for", "SECONDS", "press the stop key after SECONDS of the run (10 if not given)"},
     {"--stop-at", "SECONDS", "the same, kept for older scripts"},
     {"--inputs", "HEX", "the input switches at the start, 00 to FF, bit k-1 = input k"},
+    {"--scenario", "SCEN", "change the card's inputs at set times, or stop (docs/tools.md)"},
     {"--adc", "VOLTS", "the A/D input at the start, 0 to 12"},
     {"--log", "FILE", "write the run log to FILE instead of standard output"},
     {"--csv", "STYLE", "plain (comma, decimal point) or sl (semicolon, decimal comma, BOM)"},
@@ -23,35 +24,12 @@ constexpr OptionInfo kRunOptions[] = {
     {"--points", "FILE", "write a measurement table's A/D points to FILE"},
 };
 
-constexpr NumberRange kSeconds{0, 1e6, "s"};
-constexpr NumberRange kVolts{0, 12, "V"};
-
-struct RunOptions {
-    RunSettings settings;
-    runner::CsvStyle style;
-};
-
-std::optional<RunOptions> TakeOptions(const Tool& tool, const Invocation& given, std::ostream& err) {
-    const ToolInfo& info = tool.info;
-    const auto forSeconds = NumberOption(info, given, "--for", kSeconds, 10, err);
-    if (!forSeconds) return std::nullopt;
-    const auto keySeconds = NumberOption(info, given, "--stop-at", kSeconds, *forSeconds, err);
-    const auto inputs = keySeconds ? InputsOption(info, given, "--inputs", 0, err) : std::nullopt;
-    const auto adc = inputs ? NumberOption(info, given, "--adc", kVolts, 0, err) : std::nullopt;
-    if (!adc) return std::nullopt;
-    RunOptions options;
-    options.settings.keyMs = static_cast<std::uint32_t>(*keySeconds * 1000);
-    options.settings.inputs = *inputs;
-    options.settings.adcVolts = *adc;
-    if (const std::string* style = given.Value("--csv")) {
-        const auto named = runner::CsvStyleNamed(*style);
-        if (!named) {
-            err << Prefix(info) << "--csv: not plain or sl: " << *style << '\n';
-            return std::nullopt;
-        }
-        options.style = *named;
-    }
-    return options;
+std::optional<runner::CsvStyle> TakeStyle(const Tool& tool, const Invocation& given, std::ostream& err) {
+    const std::string* name = given.Value("--csv");
+    if (!name) return runner::kPlainCsv;
+    const auto style = runner::CsvStyleNamed(*name);
+    if (!style) err << Prefix(tool.info) << "--csv: not plain or sl: " << *name << '\n';
+    return style;
 }
 
 // Writes `bytes` to the file the option names, if given; false after saying why not.
@@ -71,8 +49,9 @@ std::string TraceCsv(const std::vector<cardsim::PortAccess>& trace) {
 }
 
 int Run(const Tool& tool, const Invocation& given, std::ostream& out, std::ostream& err) {
-    const auto options = TakeOptions(tool, given, err);
-    if (!options) return kUnusable;
+    const auto settings = TakeRunSettings(tool.info, given, err);
+    const auto style = settings ? TakeStyle(tool, given, err) : std::nullopt;
+    if (!style) return kUnusable;
     std::string problem;
     const auto table = ReadTable(given.operands[0], problem);
     if (!table) {
@@ -83,16 +62,16 @@ int Run(const Tool& tool, const Invocation& given, std::ostream& out, std::ostre
         err << Prefix(tool.info) << "--points: only a measurement table (MERITVE) has points\n";
         return kUnusable;
     }
-    const auto record = SimulateRun(*table, options->settings, problem);
+    const auto record = SimulateRun(*table, *settings, problem);
     if (!record) {
         err << Prefix(tool.info) << problem << '\n';
         return kUnusable;
     }
-    const std::string log = RunLogCsv(*table, record->rows, options->style);
+    const std::string log = RunLogCsv(*table, record->rows, *style);
     if (!given.Has("--log")) out << log;
     bool written = WriteOption(tool, given, "--log", log, err);
     written = WriteOption(tool, given, "--trace", TraceCsv(record->trace), err) && written;
-    written = WriteOption(tool, given, "--points", runner::PointsCsv(record->points, options->style), err) && written;
+    written = WriteOption(tool, given, "--points", runner::PointsCsv(record->points, *style), err) && written;
     return written ? kClean : kUnusable;
 }
 

@@ -1,6 +1,8 @@
 #include "cli/simulation.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <ostream>
 #include <system_error>
 
 #include <unistd.h>
@@ -93,40 +95,52 @@ private:
     std::vector<LoggedRow>& rows_;
 };
 
-// Presses the stop key once its time has come, tested at every card access and tick:
-// between accesses time passes only in the waits of timed phases, which tick.
-class StopKey final : public platform::PortBus {
+// Plays the run's events once their time has come (the stop key among them), tested
+// before every card access and at every tick: between accesses time passes only in the
+// waits of timed phases, which tick.
+class EventPlayer final : public platform::PortBus {
 public:
-    StopKey(platform::HeadlessHost& host, PortBus& below, std::uint32_t keyMs)
-        : host_(host), below_(below), keyMs_(keyMs) {}
+    EventPlayer(platform::HeadlessHost& host, cardsim::SimulatedCard& card, PortBus& below,
+                std::vector<TimedEvent> events)
+        : host_(host), card_(card), below_(below), events_(std::move(events)) {}
 
     std::uint8_t In(std::uint16_t port) override {
-        const std::uint8_t value = below_.In(port);
-        PressOnTime();
-        return value;
+        PlayDue();
+        return below_.In(port);
     }
     void Out(std::uint16_t port, std::uint8_t value) override {
+        PlayDue();
         below_.Out(port, value);
-        PressOnTime();
     }
-    void PressOnTime() {
-        if (pressed_ || host_.NowMs() < keyMs_) return;
-        pressed_ = true;
-        host_.PushKey(platform::kbEsc);
+    void PlayDue() {
+        for (; next_ < events_.size() && events_[next_].ms <= host_.NowMs(); ++next_) {
+            if (events_[next_].change) events_[next_].change(card_);
+            else host_.PushKey(platform::kbEsc);
+        }
     }
 
 private:
     platform::HeadlessHost& host_;
+    cardsim::SimulatedCard& card_;
     PortBus& below_;
-    std::uint32_t keyMs_;
-    bool pressed_ = false;
+    std::vector<TimedEvent> events_;
+    std::size_t next_ = 0;
 };
 
-StopKey* activeStopKey = nullptr;
+EventPlayer* activePlayer = nullptr;
 
 void RunTick() {
     card::TickHandler();
-    if (activeStopKey) activeStopKey->PressOnTime();
+    if (activePlayer) activePlayer->PlayDue();
+}
+
+// The scenario's events and the stop key at its time, in time order.
+std::vector<TimedEvent> EventsOf(const RunSettings& settings) {
+    std::vector<TimedEvent> events = settings.events;
+    const auto later = std::upper_bound(events.begin(), events.end(), settings.keyMs,
+                                        [](std::uint32_t ms, const TimedEvent& event) { return ms < event.ms; });
+    events.insert(later, TimedEvent{settings.keyMs, {}});
+    return events;
 }
 
 void RunTable(const TableFile& table, textui::TStream& stream) {
@@ -140,6 +154,35 @@ void RunTable(const TableFile& table, textui::TStream& stream) {
 
 }  // namespace
 
+std::optional<RunSettings> TakeRunSettings(const ToolInfo& tool, const Invocation& given, std::ostream& err) {
+    constexpr NumberRange kSeconds{0, 1e6, "s"}, kVolts{0, 12, "V"};
+    const auto forSeconds = NumberOption(tool, given, "--for", kSeconds, 10, err);
+    const auto keySeconds = forSeconds ? NumberOption(tool, given, "--stop-at", kSeconds, *forSeconds, err) : std::nullopt;
+    const auto inputs = keySeconds ? InputsOption(tool, given, "--inputs", 0, err) : std::nullopt;
+    const auto adc = inputs ? NumberOption(tool, given, "--adc", kVolts, 0, err) : std::nullopt;
+    if (!adc) return std::nullopt;
+    RunSettings settings;
+    settings.keyMs = static_cast<std::uint32_t>(*keySeconds * 1000);
+    settings.inputs = *inputs;
+    settings.adcVolts = *adc;
+    if (const std::string* path = given.Value("--scenario")) {
+        std::string problem;
+        const auto text = ReadWholeFile(*path, problem);
+        if (!text) {
+            err << Prefix(tool) << problem << '\n';
+            return std::nullopt;
+        }
+        ScenarioError error;
+        auto scenario = ParseScenario(*text, error);
+        if (!scenario) {
+            err << *path << ':' << error.line << ": " << error.message << '\n';
+            return std::nullopt;
+        }
+        settings.events = std::move(scenario->events);
+    }
+    return settings;
+}
+
 std::optional<RunRecord> SimulateRun(const TableFile& table, const RunSettings& settings, std::string& problem) {
     RunDrive drive;
     if (!drive.Error().empty()) {
@@ -152,9 +195,10 @@ std::optional<RunRecord> SimulateRun(const TableFile& table, const RunSettings& 
     card.SetAnalogVolts(settings.adcVolts);
     runner::MeasurementPoints points(card);
     const bool measuring = table.kind == tables::tkMeasurement;
-    StopKey stopKey(host.Host(), measuring ? static_cast<platform::PortBus&>(points) : card, settings.keyMs);
-    host.Host().SetPorts(&stopKey);
-    activeStopKey = &stopKey;
+    EventPlayer player(host.Host(), card, measuring ? static_cast<platform::PortBus&>(points) : card,
+                       EventsOf(settings));
+    host.Host().SetPorts(&player);
+    activePlayer = &player;
     host.Host().SetTickHandler(RunTick);
 
     display::InitDisplay();
@@ -170,7 +214,7 @@ std::optional<RunRecord> SimulateRun(const TableFile& table, const RunSettings& 
     }
     host.Host().SetTickHandler(nullptr);
     host.Host().SetPorts(nullptr);
-    activeStopKey = nullptr;
+    activePlayer = nullptr;
 
     record.trace = card.Trace();
     record.points = points.Points();

@@ -3,11 +3,14 @@
 // of its own, in virtual time, on a drive C: of its own, with a key pressed at a set time
 // to stop it, after which the end row executes as in the workbench.
 #include <cstdint>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "cardsim/simulatedcard.h"
+#include "cli/options.h"
+#include "cli/scenario.h"
 #include "cli/tablefiles.h"
 #include "runner/measurementpoints.h"
 
@@ -17,6 +20,7 @@ struct RunSettings {
     std::uint32_t keyMs = 10'000;  // when the stop key is pressed
     std::uint8_t inputs = 0;       // the switches at the start
     double adcVolts = 0;           // the A/D input at the start
+    std::vector<TimedEvent> events;  // a scenario's, in time order
 };
 
 // A row the runner executed, with what the card held when it was done.
@@ -37,6 +41,10 @@ struct RunRecord {
     std::vector<cardsim::PortAccess> trace;  // every card access, times from the start
     std::vector<runner::MeasuredPoint> points;  // a measurement run's A/D readings
 };
+
+// The settings the options --for (--stop-at), --inputs, --adc and --scenario give, those
+// of them the tool takes; nothing after saying on `err` what is wrong.
+std::optional<RunSettings> TakeRunSettings(const ToolInfo& tool, const Invocation& given, std::ostream& err);
 
 // Nothing, with `problem` set, when no drive could be prepared for the run.
 std::optional<RunRecord> SimulateRun(const TableFile& table, const RunSettings& settings, std::string& problem);

@@ -14,6 +14,6 @@ struct Tool {
     int (*run)(const Tool& tool, const Invocation& given, std::ostream& out, std::ostream& err);
 };
 
-extern const Tool kDumpTool, kLoadTool, kCheckTool, kRunTool;
+extern const Tool kDumpTool, kLoadTool, kCheckTool, kRunTool, kCompareTool;
 
 }  // namespace cli

@@ -523,5 +523,74 @@ TEST_F(TableCommands, RunRefusesBadOptions) {
     EXPECT_EQ(Run({"run", Path("TABELA/NI.DAT")}), 2);
 }
 
+// --- scenarios and grading -------------------------------------------------------------
+
+// The pump sample under a scenario: the level falls, then the alarm button is held.
+const std::string kLevelThenAlarm = "# level low, then the alarm\n0 adc 2\n2.5 inputs 01\n6 stop\n";
+
+TEST_F(TableCommands, RunPlaysAScenarioAtItsTimes) {
+    ASSERT_EQ(Run({"load", std::string(DRONVIK_SAMPLES_DIR) + "/TABELA/CRPALKA.txt", Path("TABELA/CRPALKA.DAT")}), 0);
+    Put("scenario.txt", kLevelThenAlarm);
+    ASSERT_EQ(Run({"run", Path("TABELA/CRPALKA.DAT"), "--scenario", Path("scenario.txt"), "--for", "100"}), 0) << err.str();
+    const auto log = ParseLog(out.str());
+    ASSERT_FALSE(log.empty());
+    for (const LogLine& line : log) {
+        const double seconds = std::stod(line.at("time [s]"));
+        // The switch is read as set from 2.5 s on; the stop at 6 s ends the run, not --for.
+        EXPECT_EQ(line.at("V1"), seconds < 2.5 ? "0" : "1") << seconds;
+        if (!line.at("A/D [V]").empty()) {
+            EXPECT_EQ(line.at("A/D [V]"), "2.02");  // 2 V is converter step 43 of 255
+        }
+        EXPECT_LT(seconds, 7.0);
+    }
+    EXPECT_EQ(log.back().at("comment"), "KONEC");
+
+    Put("bad.txt", "0 adc 2\n\n1 inputs 100\n");
+    EXPECT_EQ(Run({"run", Path("TABELA/CRPALKA.DAT"), "--scenario", Path("bad.txt")}), 2);
+    EXPECT_EQ(err.str(), Path("bad.txt") + ":3: usage: inputs HEX (00 to FF)\n");
+    EXPECT_EQ(out.str(), "");
+}
+
+// A copy agrees; a table that leaves out one relay differs where that relay should come
+// on; a table that cannot be run is exit 2; a folder gives a line for each student.
+TEST_F(TableCommands, CompareGradesAgainstTheReference) {
+    ASSERT_EQ(Run({"load", std::string(DRONVIK_SAMPLES_DIR) + "/TABELA/CRPALKA.txt", Path("TABELA/REF.DAT")}), 0);
+    ASSERT_EQ(Run({"dump", Path("TABELA/REF.DAT")}), 0);
+    std::string text = out.str();
+    Put("ref.txt", text);
+    const std::size_t row2 = text.find(" 1.0 |");
+    const std::size_t relay = text.find("| 1  |", row2 + 70);
+    text.replace(relay, 6, "|    |");  // NIVO NIZEK without R1
+    Put("student.txt", text);
+    Put("scenario.txt", kLevelThenAlarm);
+    fs::create_directories(Path("RAZRED"));
+    ASSERT_EQ(Run({"load", Path("ref.txt"), Path("RAZRED/ANA.DAT")}), 0);
+    ASSERT_EQ(Run({"load", Path("student.txt"), Path("RAZRED/BOR.DAT")}), 0);
+    Put("RAZRED/CENE.DAT", "not a table");
+    Put("RAZRED/opomba.txt", "no table either, and not a .DAT");
+
+    const std::string scenario = Path("scenario.txt");
+    EXPECT_EQ(Run({"compare", Path("TABELA/REF.DAT"), Path("RAZRED/ANA.DAT"), "--scenario", scenario}), 0) << err.str();
+    EXPECT_EQ(out.str(), "agree: 17 signals within one tick\n");
+    EXPECT_EQ(Run({"compare", Path("TABELA/REF.DAT"), Path("RAZRED/BOR.DAT"), "--scenario", scenario}), 1) << err.str();
+    EXPECT_EQ(out.str(), "first difference: 2.036 s, R1: reference 1, student 0\n1 of 17 signals differ: R1\n");
+    EXPECT_EQ(Run({"compare", Path("TABELA/REF.DAT"), Path("RAZRED/CENE.DAT")}), 2);
+    EXPECT_EQ(err.str().substr(0, 17), "dronvik compare: ");
+    EXPECT_EQ(Run({"compare", Path("TABELA/NI.DAT"), Path("RAZRED/ANA.DAT")}), 2);
+    EXPECT_EQ(err.str(), "dronvik compare: cannot read " + Path("TABELA/NI.DAT") + ": No such file or directory\n");
+
+    EXPECT_EQ(Run({"compare", Path("TABELA/REF.DAT"), Path("RAZRED"), "--scenario", scenario}), 1) << err.str();
+    EXPECT_EQ(out.str(), "ANA.DAT: agrees\n"
+                         "BOR.DAT: differs at 2.036 s, R1: reference 1, student 0 (1 of 17 signals differ: R1)\n"
+                         "CENE.DAT: cannot be run: " + Path("RAZRED/CENE.DAT") +
+                             ": no table header, and not in a table folder (TABELA, SEMAFOR, MERITVE)\n");
+
+    // Another kind of table cannot be compared.
+    ASSERT_EQ(Run({"load", std::string(DRONVIK_SAMPLES_DIR) + "/SEMAFOR/PREHOD.txt", Path("SEMAFOR/PREHOD.DAT")}), 0);
+    EXPECT_EQ(Run({"compare", Path("TABELA/REF.DAT"), Path("SEMAFOR/PREHOD.DAT")}), 2);
+    EXPECT_EQ(err.str(), "dronvik compare: " + Path("SEMAFOR/PREHOD.DAT") +
+                             ": a SEMAFOR table, the reference is a TABELA table\n");
+}
+
 }  // namespace
 }  // namespace cli

@@ -1,0 +1,30 @@
+#pragma once
+// What a run did to each signal of the card, over time, replayed from its trace: the
+// inputs it read, the outputs, relays and lamps it set (named as the table's columns),
+// the D/A it wrote and the A/D it read.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cardsim/simulatedcard.h"
+#include "tables/tablekinds.h"
+
+namespace cli {
+
+struct Signal {
+    enum class Kind : std::uint8_t { Input, Output, Analog };
+    std::string name;  // "V1", "I3", "R1", "RD1", "D/A", "A/D"
+    Kind kind = Kind::Output;
+    bool written = false;  // set by the table (outputs, relays, lamps, the D/A), not read
+    // Each value from its time on, the first at 0 ms: 0 or 1, or a converter byte.
+    std::vector<std::pair<std::uint32_t, int>> changes;
+
+    int ValueAt(std::uint32_t ms) const;
+    // "1", "0", or volts for the converters ("6.02 V").
+    std::string Shown(int value) const;
+};
+
+// The signals of `kind`, in the order of the table's columns.
+std::vector<Signal> SignalsOf(tables::TableKind kind, const std::vector<cardsim::PortAccess>& trace);
+
+}  // namespace cli
