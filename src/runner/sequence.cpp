@@ -64,15 +64,16 @@ bool KeyWaiting() {
     return host.EventPending() && host.KeyPressed();
 }
 
-// The tick count at which a phase of `seconds` is over; one that UptimeTicks never
-// reaches before it wraps gives the wrap.
+// The tick count at which a phase of `seconds` is over. UptimeTicks wraps to 0 before
+// it would reach the end of a longer phase, so such a phase ends at the last count it holds.
 std::uint32_t EndTick(double seconds) {
+    constexpr std::uint32_t kLongest = card::kUptimeWrap - 1;
     const double estimate = std::floor(seconds * card::kTicksPerSecond);
-    if (!(estimate < card::kUptimeWrap)) return card::kUptimeWrap;
+    if (!(estimate < kLongest)) return kLongest;
     auto tick = static_cast<std::uint32_t>(std::max(estimate, 0.0));
     while (tick > 0 && PhaseElapsed(tick - 1, seconds)) --tick;
     while (!PhaseElapsed(tick, seconds)) ++tick;
-    return tick;
+    return std::min(tick, kLongest);
 }
 
 // KeyPressed looks through the whole queue, so once it finds no key the event in front
@@ -274,7 +275,7 @@ bool TestInputs(const InputCondition& condition, ExecutedRow& report) {
     return InputsMatch(condition, report.inputs);
 }
 
-TimedPhase::TimedPhase(double seconds) : seconds_(seconds), endTick_(EndTick(seconds)) {
+TimedPhase::TimedPhase(double seconds) : endTick_(EndTick(seconds)) {
     card::SetUptimeTicks(0);
     SetStatusTicksLeft(endTick_);
 }
@@ -282,9 +283,11 @@ TimedPhase::TimedPhase(double seconds) : seconds_(seconds), endTick_(EndTick(sec
 TimedPhase::~TimedPhase() { ClearStatusTicksLeft(); }
 
 bool TimedPhase::Over() {
+    // A request to quit cannot wait for the phase: the run goes on to its end row at once.
+    if (platform::TheHost().QuitPending()) return true;
     const std::uint32_t ticks = card::ReadUptimeTicks();
-    if (PhaseElapsed(ticks, seconds_)) return true;
-    const std::uint32_t left = endTick_ > ticks ? endTick_ - ticks : 0;
+    if (ticks >= endTick_) return true;
+    const std::uint32_t left = endTick_ - ticks;
     SetStatusTicksLeft(left);
     if (keyTestedAt_ != ticks) {
         keyTestedAt_ = ticks;

@@ -31,7 +31,8 @@ void RunSequence(textui::TStream& stream, const RowKind<Row>& kind);
 bool TestInputs(const InputCondition& condition, ExecutedRow& report);
 
 // A row's timed phase: UptimeTicks starts again at 0, and the phase is over once
-// ticks / 18.2 exceeds its seconds. The run status shows the ticks left meanwhile.
+// ticks / 18.2 exceeds its seconds, or at the last count UptimeTicks holds before it wraps,
+// or at once when the program is asked to quit. The run status shows the ticks left meanwhile.
 class TimedPhase {
 public:
     explicit TimedPhase(double seconds);
@@ -42,7 +43,6 @@ public:
     bool Over();
 
 private:
-    double seconds_;
     std::uint32_t endTick_;
     std::optional<std::uint32_t> keyTestedAt_;  // the tick of the last key test
 };

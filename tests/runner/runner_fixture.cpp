@@ -38,7 +38,7 @@ private:
     void Stamp() {
         test_.accesses.push_back({test_.card.Trace().back(), card::ReadUptimeTicks(), runner::RowCounter});
         if (test_.watcher_) test_.watcher_(test_.accesses.back());
-        test_.CheckKeyCondition();
+        test_.CheckCondition();
     }
     RunnerTest& test_;
 };
@@ -62,13 +62,17 @@ RunnerTest::~RunnerTest() {
 
 void RunnerTest::OnTick() {
     card::TickHandler();
-    if (currentTest) currentTest->CheckKeyCondition();
+    if (currentTest) currentTest->CheckCondition();
 }
 
-void RunnerTest::CheckKeyCondition() {
-    if (keyPressed_ || !keyCondition_ || !keyCondition_()) return;
-    keyPressed_ = true;
-    host().PushKey(kKeyQ);
+void RunnerTest::PressKeyWhen(std::function<bool()> condition) {
+    ActWhen(std::move(condition), [this] { host().PushKey(kKeyQ); });
+}
+
+void RunnerTest::CheckCondition() {
+    if (acted_ || !condition_ || !condition_()) return;
+    acted_ = true;
+    act_();
 }
 
 textui::TDosStream& RunnerTest::OpenTable(const std::string& bytes) {

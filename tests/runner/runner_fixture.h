@@ -37,11 +37,14 @@ protected:
         return OpenTable(bytes);
     }
 
-    // The key is pushed once, at the first access or tick at which `condition` holds.
-    void PressKeyWhen(std::function<bool()> condition) {
-        keyCondition_ = std::move(condition);
-        keyPressed_ = false;
+    // `act` runs once, at the first access or tick at which `condition` holds.
+    void ActWhen(std::function<bool()> condition, std::function<void()> act) {
+        condition_ = std::move(condition);
+        act_ = std::move(act);
+        acted_ = false;
     }
+    // A key is pushed that way.
+    void PressKeyWhen(std::function<bool()> condition);
     // Called after every access is recorded.
     void WatchAccesses(std::function<void(const Access&)> watcher) { watcher_ = std::move(watcher); }
 
@@ -64,7 +67,7 @@ protected:
 private:
     class StampingBus;
     static void OnTick();
-    void CheckKeyCondition();
+    void CheckCondition();
     textui::TDosStream& OpenTable(const std::string& bytes);
     static tables::TableKind KindOf(const std::vector<tables::GeneralRow>&) { return tables::tkGeneral; }
     static tables::TableKind KindOf(const std::vector<tables::TrafficLightRow>&) { return tables::tkTrafficLight; }
@@ -72,9 +75,10 @@ private:
 
     std::unique_ptr<StampingBus> bus_;
     std::unique_ptr<textui::TDosStream> stream_;
-    std::function<bool()> keyCondition_;
+    std::function<bool()> condition_;
+    std::function<void()> act_;
     std::function<void(const Access&)> watcher_;
-    bool keyPressed_ = false;
+    bool acted_ = false;
 };
 
 // "in 252 00" / "out 240 01"

@@ -3,6 +3,7 @@
 // a script or a signal, and whatever prompt or dialog is open at the time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <ostream>
@@ -149,6 +150,27 @@ TEST_P(SignalWhileModalTest, EndsTheProgramAfterWritingWhatCanBeWritten) {
 
 INSTANTIATE_TEST_SUITE_P(Modals, SignalWhileModalTest, ::testing::ValuesIn(kModalCases),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// A signal during a long measuring row ends the row at once; the run ends as a stopped run
+// does, its points are kept, and the program quits.
+TEST_F(Quitting, ASignalDuringARunEndsItAndKeepsItsPoints) {
+    ASSERT_EQ(Run("").exitCode, 0);
+    tables::MeasurementRow measuring{}, end{};
+    measuring.SetValue(tables::MeasurementField::Cas, 99.9);
+    measuring.SetText(tables::MeasurementField::R1, "1");
+    end.SetText(tables::MeasurementField::Komentar, "KONEC");
+    std::ofstream(DriveC() / "DRONVIK" / "MERITVE" / "M.DAT", std::ios::binary)
+        << tables::kMeasurementTable.FileHeader << std::string(measuring.bytes.begin(), measuring.bytes.end())
+        << std::string(end.bytes.begin(), end.bytes.end());
+
+    // The signal comes half a second into the measuring row.
+    const auto result = Quit("Enter\nAlt-M\nEnter\n\"M\"\nEnter\nAlt-F3\nF8\nwait 500\n", SIGTERM);
+
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.errors, "");
+    const std::string points = ReadFile(DriveC() / "DRONVIK" / "MERITVE" / "M-001.CSV");
+    EXPECT_GT(std::count(points.begin(), points.end(), '\n'), 10) << "the points of the run were written";
+}
 
 }  // namespace
 }  // namespace scenarios
