@@ -34,7 +34,7 @@ constexpr std::array<std::string_view, 3> kHelpWindowColors = {
 
 }  // namespace
 
-void ErrorBox(std::string_view text) { MessageBox(text, mfError | mfOKButton); }
+void ErrorBox(std::string_view text, std::uint16_t helpCtx) { MessageBox(text, mfError | mfOKButton, helpCtx); }
 
 CardProgrammerApp::CardProgrammerApp() {
     for (int p = apColor; p <= apMonochrome; ++p) {
@@ -151,7 +151,9 @@ void CardProgrammerApp::StartTable() {
         return;
     }
     if (LowestFreeWindowNumber() != 1) {
-        ErrorBox("Shrani programsko tabelo  s pritiskom na tipko <Alt-F3>, nato startaj program s tipko < F8 > !");
+        // The box's text is fixed; its help says which window to close and how.
+        ErrorBox("Shrani programsko tabelo  s pritiskom na tipko <Alt-F3>, nato startaj program s tipko < F8 > !",
+                 hcStartRefused);
         return;
     }
     card::RunTicks = 0;

@@ -21,6 +21,8 @@ inline constexpr std::uint16_t hcGeneralTable = 1, hcStartTable = 2, hcTrafficLi
                                hcQuit = 8, hcTrafficLightMenu = 9;
 // F9 on a table cell explains the columns of the table's kind.
 inline constexpr std::uint16_t hcMeasurementTable = 10;
+// F9 in the box that refuses F8 while table window 1 is open.
+inline constexpr std::uint16_t hcStartRefused = 30;
 
 // Shell state: the kind of the last successful open, and the file last chosen (" " until then).
 extern tables::TableKind TableKind;
@@ -66,7 +68,7 @@ private:
 };
 
 // The program's messages: an "Error" box with one "O~K~" button.
-void ErrorBox(std::string_view text);
+void ErrorBox(std::string_view text, std::uint16_t helpCtx = textui::hcNoContext);
 
 // 1..30: the lowest window number no window on the desktop holds; 0 when all are taken.
 int LowestFreeWindowNumber();

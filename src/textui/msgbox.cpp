@@ -17,8 +17,10 @@ constexpr int kButtonWidth = 10, kButtonHeight = 2, kButtonGap = 2;
 
 }  // namespace
 
-std::uint16_t MessageBoxRect(const TRect& r, std::string_view message, std::uint16_t options) {
+std::uint16_t MessageBoxRect(const TRect& r, std::string_view message, std::uint16_t options,
+                             std::uint16_t helpCtx) {
     auto dialog = std::make_unique<TDialog>(r, kTitles[options & 3]);
+    dialog->helpCtx = helpCtx;
     dialog->Insert(std::make_unique<TStaticText>(TRect(3, 2, dialog->size.x - 2, dialog->size.y - 3), message));
     std::vector<std::unique_ptr<TButton>> buttons;
     for (std::size_t i = 0; i < kButtonNames.size(); ++i)
@@ -37,10 +39,10 @@ std::uint16_t MessageBoxRect(const TRect& r, std::string_view message, std::uint
     return owner ? owner->ExecView(dialog.get()) : cmCancel;
 }
 
-std::uint16_t MessageBox(std::string_view message, std::uint16_t options) {
+std::uint16_t MessageBox(std::string_view message, std::uint16_t options, std::uint16_t helpCtx) {
     TRect r(0, 0, 40, 9);
     if (const TGroup* desk = TProgram::deskTop) r.Move((desk->size.x - r.b.x) / 2, (desk->size.y - r.b.y) / 2);
-    return MessageBoxRect(r, message, options);
+    return MessageBoxRect(r, message, options, helpCtx);
 }
 
 }  // namespace textui

@@ -1,10 +1,12 @@
 #pragma once
 // Message boxes: a 40x9 dialog centred on the desktop with a title by kind, the text and
-// the buttons of the flags; the result is the command of the button pressed.
+// the buttons of the flags; the result is the command of the button pressed. `helpCtx` is
+// the box's help context (the help key in it asks for that one).
 #include <cstdint>
 #include <string_view>
 
 #include "textui/objects.h"
+#include "textui/views.h"
 
 namespace textui {
 
@@ -14,7 +16,8 @@ inline constexpr std::uint16_t mfWarning = 0x0000, mfError = 0x0001, mfInformati
 inline constexpr std::uint16_t mfYesNoCancel = mfYesButton | mfNoButton | mfCancelButton,
                                mfOKCancel = mfOKButton | mfCancelButton;
 
-std::uint16_t MessageBox(std::string_view message, std::uint16_t options);
-std::uint16_t MessageBoxRect(const TRect& r, std::string_view message, std::uint16_t options);
+std::uint16_t MessageBox(std::string_view message, std::uint16_t options, std::uint16_t helpCtx = hcNoContext);
+std::uint16_t MessageBoxRect(const TRect& r, std::string_view message, std::uint16_t options,
+                             std::uint16_t helpCtx = hcNoContext);
 
 }  // namespace textui

@@ -69,6 +69,19 @@ TEST_F(Help, FollowsTheHighlightedMenuItemAndTheDialogInForce) {
     EXPECT_TRUE(Shows(back, "SHEMA PRIKLJUCITEV LUCI SEMAFORJA"));
 }
 
+// Right after a run the table's window is window 1 again, and F8 refuses: F9 in that box
+// says which window to close and how.
+TEST_F(Help, TheRefusedStartSaysWhichWindowToCloseAndHow) {
+    auto result = Run("Enter\nF1\n\"G.DAT\"\nEnter\nAlt-F3\nF8\nwait 100\nSpace\nwait 100\n"
+                      "F8\nscreen refused.txt\nF9\nscreen help.txt\nEsc\nEsc\n");
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    EXPECT_TRUE(Shows(ScreenLines("refused.txt"), "Shrani programsko tabelo"));
+    const std::string text = TopicText(30);
+    EXPECT_TRUE(Shows(ScreenLines("help.txt"), TopicOpening(30))) << TopicOpening(30);
+    for (const char* step : {"okno s številko 1", "Alt-1", "Alt-F3", "F8"})
+        EXPECT_NE(text.find(step), std::string::npos) << step;
+}
+
 TEST_F(Help, WithoutAHelpFileNothingHappensAndTheProgramGoesOn) {
     auto result = Run("Enter\nF9\nscreen missing.txt\nF10\nscreen wiring.txt\nEsc\n",
                       {"DRONVIK_DATA=" + (DriveC().parent_path() / "no-data").string()});
