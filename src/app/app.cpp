@@ -124,9 +124,10 @@ CardProgrammerApp::PointsNotice CardProgrammerApp::RunMeasurement() {
     points.Start();
     runner::RunMeasurementTable(MeasurementStream);
     host.SetPorts(&card);
-    const std::string folder = CurrentFileName.substr(0, CurrentFileName.find_last_of('\\') + 1);
+    const std::string& tableName = MeasurementFileName;
+    const std::string folder = tableName.substr(0, tableName.find_last_of('\\') + 1);
     std::string problem;
-    const auto table = platform::dos::HostPath(CurrentFileName);
+    const auto table = platform::dos::HostPath(tableName);
     const auto saved = table ? runner::SavePointsBesideTable(
                                    table->string(), runner::PointsCsv(points.Points(), runner::CsvStyleOfEnvironment()),
                                    problem)
@@ -141,6 +142,14 @@ TDosStream& CardProgrammerApp::StreamOf(tables::TableKind kind) {
     case tables::tkTrafficLight: return TrafficLightStream;
     case tables::tkMeasurement: return MeasurementStream;
     default: return GeneralStream;
+    }
+}
+
+std::string& CardProgrammerApp::FileNameOf(tables::TableKind kind) {
+    switch (kind) {
+    case tables::tkTrafficLight: return TrafficLightFileName;
+    case tables::tkMeasurement: return MeasurementFileName;
+    default: return GeneralFileName;
     }
 }
 

@@ -30,11 +30,15 @@ extern std::string CurrentFileName;
 inline constexpr std::size_t kCurrentFileNameMax = 79;
 
 // One stream per kind, open on the file of the kind's last successful open; the kind's
-// window edits through it and its runner reads from it.
+// window edits through it and its runner reads from it. Each keeps the name it was opened
+// under: the file last chosen may since be another kind's, or one that was refused.
 struct TableStreams {
     textui::TDosStream GeneralStream;
     textui::TDosStream TrafficLightStream;
     textui::TDosStream MeasurementStream;
+    std::string GeneralFileName = " ";
+    std::string TrafficLightFileName = " ";
+    std::string MeasurementFileName = " ";
 };
 
 // The streams are the first base: built before the desktop and gone only after it, so
@@ -52,6 +56,8 @@ public:
     void OutOfMemory() override;
 
     textui::TDosStream& StreamOf(tables::TableKind kind);
+    // The DOS name the kind's stream was opened under.
+    std::string& FileNameOf(tables::TableKind kind);
 
 private:
     void StartTable();

@@ -83,7 +83,8 @@ std::optional<std::string> ChooseTableFile(std::string_view wildCard) {
 void OpenTableWindow(CardProgrammerApp& application, tables::TableKind kind) {
     const KindSettings settings = SettingsOf(kind);
     const tables::TableKindInfo& info = tables::KindInfo(kind);
-    const std::string title = (CurrentFileName + std::string(settings.titleSuffix)).substr(0, tables::TableWindow::kMaxTitle);
+    const std::string title =
+        (application.FileNameOf(kind) + std::string(settings.titleSuffix)).substr(0, tables::TableWindow::kMaxTitle);
     auto window = application.ValidView(std::make_unique<tables::TableWindow>(
         settings.bounds, title, LowestFreeWindowNumber(), info.RowTemplate, application.StreamOf(kind),
         info.HeaderLength, info.ColumnCaption, 10));
@@ -123,6 +124,7 @@ void OpenTable(CardProgrammerApp& application, tables::TableKind kind) {
     // A file that cannot be opened still takes the kind's stream, left in its error, so
     // that a run of the kind is refused until an open succeeds.
     CurrentFileName = *chosen;
+    application.FileNameOf(kind) = *chosen;
     CloseWindowOn(stream);
     stream = std::move(opened);
     if (result.refusal == TableRefusal::CannotOpen) {

@@ -20,7 +20,7 @@ void OpenTable(CardProgrammerApp& application, tables::TableKind kind);
 // Runs the table file dialog on the current directory; the full name chosen, if any.
 std::optional<std::string> ChooseTableFile(std::string_view wildCard);
 
-// The kind's window on its stream, titled with CurrentFileName, inserted into the desktop.
+// The kind's window on its stream, titled with the stream's file name, inserted into the desktop.
 void OpenTableWindow(CardProgrammerApp& application, tables::TableKind kind);
 
 // The name part (after the last '\' or ':', up to the first '.') has at most 8 characters

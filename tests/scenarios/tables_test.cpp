@@ -90,8 +90,9 @@ std::string PutTable(const fs::path& drive, const std::string& folder, const std
 }
 
 // Each refused open shows its box and changes nothing: the file stays as it was, the
-// kind's open table stays open with its rows, and the next run is still of that table.
-TEST_F(Tables, AFileThatIsNoTableOfTheKindOrTooLongOrInUseIsRefusedAndChangesNothing) {
+// kind's open table stays open with its rows, and the next run is still of that table,
+// whose window comes back under its own name.
+TEST_F(Tables, ARefusedOpenChangesNothing) {
     const std::string header(tables::kGeneralTable.FileHeader);
     const std::string trafficLight = std::string(tables::kTrafficLightTable.FileHeader) + std::string(2 * 57, '\0');
     struct Case {
@@ -106,6 +107,7 @@ TEST_F(Tables, AFileThatIsNoTableOfTheKindOrTooLongOrInUseIsRefusedAndChangesNot
         {"70,000 rows", "TABELA", "DOLGA.DAT", header + std::string(std::size_t{70000} * 135, '\0'), false,
          "Tabela je predolga za urejanje"},
         {"open in another program", "TABELA", "ZASEDENA.DAT", header, true, "Tabela je ze odprta drugje !"},
+        {"a name the rule refuses", "TABELA", "ZAPISKI.TXT", "text", false, "Napacen format imena datoteke !"},
     };
     const std::string rows = TypeAt(0, "1") + TypeAt(22, "1") + "Down\n" + TypeAt(19, "KONEC") + "Down\n";
     for (const Case& c : cases) {
