@@ -7,6 +7,8 @@
 #include "cardsim/simulatedcard.h"
 #include "platform/headless/script.h"
 #include "platform/realports.h"
+#include "runner/runpause.h"
+#include "runner/runstatus.h"
 
 namespace app {
 namespace {
@@ -47,6 +49,16 @@ void CardSetup::RegisterScriptItems() {
             return std::string();
         });
     }
+    // A run paused, resumed or stepped as the panel's buttons do it.
+    const std::pair<const char*, void (*)()> pauseItems[] = {
+        {"pause", runner::PauseRun}, {"resume", runner::ResumeRun}, {"step", runner::StepRun}};
+    for (const auto& [verb, act] : pauseItems)
+        platform::RegisterScriptVerb(verb, [verb, act](const Args& args, bool run) {
+            if (!args.empty()) return std::string("usage: ") + verb;
+            if (run && !runner::CurrentRunStatus().running) return std::string(verb) + ": no table is running";
+            if (run) act();
+            return std::string();
+        });
     platform::RegisterScriptVerb("trace", [this, needsSimulation](const Args& args, bool run) {
         if (args.size() != 1) return std::string("usage: trace PATH");
         if (std::string problem = needsSimulation(); !problem.empty()) return problem;

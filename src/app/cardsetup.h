@@ -18,7 +18,8 @@ public:
     virtual platform::PortBus& Bus() = 0;
     // The simulated card, or nullptr for the real one.
     virtual cardsim::SimulatedCard* Simulation() = 0;
-    // The headless script's card items: `inputs HEX`, `adc VOLTS`, `trace PATH`.
+    // The headless script's card items: `inputs HEX`, `adc VOLTS`, `trace PATH`, ..., and
+    // `pause`, `resume`, `step` for a run on the card.
     void RegisterScriptItems();
 };
 

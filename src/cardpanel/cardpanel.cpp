@@ -11,6 +11,7 @@
 #include "cardpanel/view.h"
 #include "platform/cp852.h"
 #include "platform/host.h"
+#include "runner/runpause.h"
 #include "runner/runstatus.h"
 
 namespace cardpanel {
@@ -182,35 +183,60 @@ void DrawInputCondition(Painter& paint, int top, const PanelView::InputTest& con
     }
 }
 
+void DrawRunButtons(Painter& paint, bool paused) {
+    const Rect pause = PauseButton(), step = StepButton();
+    paint.Fill(pause, paused ? kBrown : kBlack);
+    paint.Outline(pause, kLightGrey);
+    paint.TextCentred(pause.Centre().x, pause.top + 3, paused ? "NADALJUJ" : "PAVZA", paused ? kYellow : kWhite);
+    paint.Outline(step, kLightGrey);
+    paint.TextCentred(step.Centre().x, step.top + 3, "KORAK", kWhite);
+}
+
+// The row before the running one, the running one on a bar, and the next ones.
+void DrawListedRows(Painter& paint, const PanelView& view) {
+    int line = 0;
+    for (const runner::ListedRow& listed : view.rows) {
+        const int y = RunLine(line++);
+        const bool running = listed.row == view.row;
+        if (running) paint.Fill({4, y - 1, kPanelWidth - 8, 10}, kBlue);
+        paint.TextRight(8 + 5 * kCharWidth - 1, y, Number(listed.row), running ? kWhite : kLightGrey);
+        paint.Text(8 + 6 * kCharWidth, y, std::string_view(listed.comment).substr(0, kMaxLineChars - 6),
+                   running ? kWhite : kLightCyan);
+    }
+}
+
 void DrawRunStatus(Painter& paint, const PanelView& view) {
-    Heading(paint, 8, kContentRight, kRunTop, "IZVAJANJE"_cp);
     if (!view.running) {
+        Heading(paint, 8, kContentRight, kRunTop, "IZVAJANJE"_cp);
         paint.Text(8, RunLine(0), "TABELA NE TEČE"_cp, kLightGrey);
         return;
     }
-    paint.Text(8, RunLine(0), "VRSTICA " + Number(view.row), kWhite);
-    paint.Text(8, RunLine(1), std::string_view(view.comment).substr(0, kMaxLineChars), kLightCyan);
+    Heading(paint, 8, PauseButton().left - 4, kRunTop, "IZVAJANJE"_cp);
+    DrawRunButtons(paint, view.paused);
+    DrawListedRows(paint, view);
+    constexpr int kHold = kListedRowLines;  // the first line of what holds the row
     if (view.inputTest) {
-        paint.Text(kConditionLeft, RunLine(2), "1 2 3 4 5 6 7 8", kDarkGrey);
-        DrawInputCondition(paint, RunLine(3), *view.inputTest, view.inputs);
+        paint.Text(kConditionLeft, RunLine(kHold), "1 2 3 4 5 6 7 8", kDarkGrey);
+        DrawInputCondition(paint, RunLine(kHold + 1), *view.inputTest, view.inputs);
     } else {
-        paint.Text(8, RunLine(3), "VHODI BREZ POGOJA"_cp, kLightGrey);
+        paint.Text(8, RunLine(kHold + 1), "VHODI BREZ POGOJA"_cp, kLightGrey);
     }
     if (const auto& window = view.analogTest) {
         const bool inside = window->readingCentivolts >= window->lowCentivolts &&
                             window->readingCentivolts <= window->highCentivolts;
-        paint.Text(8, RunLine(4),
-                   "A/D OKNO" + Printed(" %.2f", window->lowCentivolts / 100.0) +
-                       Printed(" - %.2f V", window->highCentivolts / 100.0),
+        paint.Text(8, RunLine(kHold + 2),
+                   "A/D" + Printed(" %.2f", window->lowCentivolts / 100.0) +
+                       Printed("-%.2f V", window->highCentivolts / 100.0),
                    kLightGrey);
-        paint.Text(8, RunLine(5), "BRANJE" + Printed(" %.2f V", window->readingCentivolts / 100.0),
-                   inside ? kLightGreen : kLightRed);
+        paint.TextRight(kContentRight, RunLine(kHold + 2), Printed("%.2f V", window->readingCentivolts / 100.0),
+                        inside ? kLightGreen : kLightRed);
     } else {
-        paint.Text(8, RunLine(4), "A/D BREZ POGOJA"_cp, kLightGrey);
+        paint.Text(8, RunLine(kHold + 2), "A/D BREZ POGOJA"_cp, kLightGrey);
     }
     if (view.decisecondsLeft)
-        paint.Text(8, RunLine(6), std::string("ČAS: ŠE"_cp) + Printed(" %.1f s", *view.decisecondsLeft / 10.0), kYellow);
-    if (view.stopping) paint.Text(8, RunLine(7), "USTAVITEV PO TEJ VRSTICI", kLightRed);
+        paint.Text(8, RunLine(kHold + 3), std::string("ČAS: ŠE"_cp) + Printed(" %.1f s", *view.decisecondsLeft / 10.0),
+                   kYellow);
+    if (view.stopping) paint.Text(8, RunLine(kHold + 4), "USTAVITEV PO TEJ VRSTICI", kLightRed);
 }
 
 // The volts at column `x` of the slider's track, on or beyond it.
@@ -223,10 +249,18 @@ double SliderVolts(int x) {
 
 int CardPanel::Width() const { return kPanelWidth; }
 
-bool CardPanel::Changed() const { return !drawn_ || !(*drawn_ == CapturePanelView(card_, runner::CurrentRunStatus())); }
+namespace {
+
+PanelView PanelViewNow(const cardsim::SimulatedCard& card) {
+    return CapturePanelView(card, runner::CurrentRunStatus(), runner::RowsAroundRunningRow(), runner::RunPaused());
+}
+
+}  // namespace
+
+bool CardPanel::Changed() const { return !drawn_ || !(*drawn_ == PanelViewNow(card_)); }
 
 void CardPanel::Draw(platform::FrameBuffer& frame) {
-    const PanelView view = CapturePanelView(card_, runner::CurrentRunStatus());
+    const PanelView view = PanelViewNow(card_);
     frame.Fill(kBlack);
     Painter paint(frame);
     paint.Fill({0, 0, kPanelWidth, 13}, kBlue);
@@ -252,6 +286,10 @@ void CardPanel::MouseDown(int x, int y, std::uint8_t buttons) {
         return SetManualVolts(card_, SliderVolts(x));
     }
     if (SourceSelector().Contains(x, y)) return NextSource(card_);
+    if (runner::CurrentRunStatus().running) {
+        if (PauseButton().Contains(x, y)) return runner::RunPaused() ? runner::ResumeRun() : runner::PauseRun();
+        if (StepButton().Contains(x, y)) return runner::StepRun();
+    }
     if (!HasTime(card_.Wiring())) return;
     if (MinusButton().Contains(x, y)) StepTime(card_, -1);
     else if (PlusButton().Contains(x, y)) StepTime(card_, +1);

@@ -1,8 +1,9 @@
 #pragma once
 // The simulated card as a student sees it beside the screen: eight input switches, the A/D
 // input with its source, what the outputs, relays, lamps, motor coils and D/A do as the
-// card's ports show them, and while a table runs the row it is at and what holds it there.
-// Mouse actions change only the card's outside world, never a run.
+// card's ports show them, and while a table runs the rows around the one it is at, what
+// holds it there and the buttons that pause it and step it row by row. Mouse actions
+// change only the card's outside world, and never what a run does, only when.
 #include <cstdint>
 #include <optional>
 
@@ -20,7 +21,8 @@ public:
     bool Changed() const override;
     void Draw(platform::FrameBuffer& frame) override;
     // Left button: a switch toggles, the slider sets the volts by hand, the selector picks
-    // the next source, - and + step the time.
+    // the next source, - and + step the time; while a table runs Pavza pauses it (and
+    // Nadaljuj resumes it), Korak runs it on to its next row.
     void MouseDown(int x, int y, std::uint8_t buttons) override;
     // Over the slider 0.05 V per notch; over the time row one step per notch.
     void MouseWheel(int x, int y, int delta) override;

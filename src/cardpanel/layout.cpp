@@ -39,6 +39,9 @@ Point TrafficLamp(int light, int lamp) {
 
 Rect DacBar() { return {kDacLeft, kLightsTop + 30, 96, 10}; }
 
-int RunLine(int line) { return kRunTop + 12 + line * 10; }
+Rect PauseButton() { return {88, kRunTop - 3, 72, 13}; }
+Rect StepButton() { return {164, kRunTop - 3, 52, 13}; }
+
+int RunLine(int line) { return kRunTop + 14 + line * 10; }
 
 }  // namespace cardpanel

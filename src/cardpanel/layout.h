@@ -37,7 +37,12 @@ Point RelayLamp(int relay);              // 1..4
 Rect MotorCoil(int motor, int coil);     // motor 1..3, coil 0..3 (bit of the coil pattern)
 Point TrafficLamp(int light, int lamp);  // light 1..2; lamp 0 red, 1 yellow, 2 green
 Rect DacBar();
-// Line `line` (0 first) of the run status.
+// The run's buttons, on its heading's line: Pavza (Nadaljuj while paused) and Korak.
+Rect PauseButton();
+Rect StepButton();
+// Line `line` (0 first) of the run status: the rows around the running one, then what
+// holds the row.
+inline constexpr int kListedRowLines = 4;
 int RunLine(int line);
 
 }  // namespace cardpanel

@@ -15,7 +15,8 @@ int Deciseconds(double seconds) { return static_cast<int>(std::lround(seconds * 
 
 }  // namespace
 
-PanelView CapturePanelView(const cardsim::SimulatedCard& card, const runner::RunStatus& status) {
+PanelView CapturePanelView(const cardsim::SimulatedCard& card, const runner::RunStatus& status,
+                           const std::vector<runner::ListedRow>& rows, bool paused) {
     using Source = cardsim::AnalogWiring::Source;
     PanelView view;
     view.inputs = card.Inputs();
@@ -32,9 +33,10 @@ PanelView CapturePanelView(const cardsim::SimulatedCard& card, const runner::Run
 
     view.running = status.running;
     if (!status.running) return view;
+    view.paused = paused;
     view.row = status.row;
     view.stopping = status.stopping;
-    view.comment = status.comment;
+    view.rows = rows;
     if (status.inputs) view.inputTest = PanelView::InputTest{status.inputs->mask, status.inputs->care};
     if (const auto& window = status.analogWindow)
         view.analogTest = PanelView::AnalogTest{Centivolts(window->low), Centivolts(window->high), Centivolts(window->reading)};

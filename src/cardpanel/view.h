@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cardsim/simulatedcard.h"
 #include "runner/runstatus.h"
@@ -35,8 +36,9 @@ struct PanelView {
 
     // The run.
     bool running = false;
+    bool paused = false;
     int row = 0;
-    std::string comment;
+    std::vector<runner::ListedRow> rows;  // around the running one, which is among them
     std::optional<InputTest> inputTest;
     std::optional<AnalogTest> analogTest;
     std::optional<int> decisecondsLeft;
@@ -45,6 +47,7 @@ struct PanelView {
     bool operator==(const PanelView&) const = default;
 };
 
-PanelView CapturePanelView(const cardsim::SimulatedCard& card, const runner::RunStatus& status);
+PanelView CapturePanelView(const cardsim::SimulatedCard& card, const runner::RunStatus& status,
+                           const std::vector<runner::ListedRow>& rows, bool paused);
 
 }  // namespace cardpanel

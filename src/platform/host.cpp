@@ -60,7 +60,7 @@ std::uint64_t Host::TickDue(std::uint64_t index) const {
 
 bool Host::DeliverDueTicks() {
     if (!tickHandler_) return false;
-    const std::uint64_t now = ClockMicros();
+    const std::uint64_t now = ProgramMicros();
     bool delivered = false;
     while (TickDue(ticksDelivered_ + 1) <= now) {
         ++ticksDelivered_;
@@ -73,6 +73,11 @@ bool Host::DeliverDueTicks() {
 void Host::Service() {
     DeliverDueTicks();
     Pump();
+    QueueQuitRequest();
+    HoldWhilePaused();
+}
+
+void Host::QueueQuitRequest() {
     if (terminationSignalled.exchange(false)) terminating_ = true;
     if (quitRequested.exchange(false) || (terminating_ && std::ranges::none_of(queue_, IsQuit)))
         queue_.push_back(InputEvent::QuitRequest());
@@ -85,8 +90,44 @@ bool Host::QuitPending() {
 
 void Host::SetTickHandler(TickHandler handler) {
     tickHandler_ = handler;
-    tickEpoch_ = ClockMicros();
+    tickEpoch_ = ProgramMicros();
     ticksDelivered_ = 0;
+}
+
+std::uint64_t Host::ProgramMicros() { return (paused_ ? pausedAt_ : ClockMicros()) - heldMicros_; }
+
+void Host::PauseProgram() {
+    if (paused_) return;
+    paused_ = true;
+    pausedAt_ = ClockMicros();
+}
+
+void Host::ResumeProgram() {
+    if (!paused_) return;
+    heldMicros_ += ClockMicros() - pausedAt_;
+    paused_ = false;
+}
+
+bool Host::InputForTheProgram() const {
+    return std::any_of(queue_.begin(), queue_.end(), [](const InputEvent& event) {
+        return event.type == InputEvent::Type::Key || IsQuit(event);
+    });
+}
+
+void Host::HoldWhilePaused() {
+    // How often a held program looks at its input; the host presents meanwhile.
+    constexpr std::uint64_t kHoldPollMicros = 20'000;
+    while (paused_) {
+        if (InputForTheProgram()) {
+            ResumeProgram();
+            break;
+        }
+        // Nothing else is for a paused run, and queued it would stop the script's items.
+        queue_.clear();
+        SleepUntil(ClockMicros() + kHoldPollMicros);
+        Pump();
+        QueueQuitRequest();
+    }
 }
 
 std::uint64_t Host::NowMicros() {
@@ -109,23 +150,21 @@ std::optional<InputEvent> Host::PollEvent() {
 }
 
 void Host::WaitForEvent(std::uint32_t maxMs) {
-    const std::uint64_t deadline = ClockMicros() + std::uint64_t{maxMs} * 1000;
+    const std::uint64_t deadline = ProgramMicros() + std::uint64_t{maxMs} * 1000;
     for (;;) {
         Service();
         if (!queue_.empty()) return;
-        const std::uint64_t now = ClockMicros();
-        if (now >= deadline) return;
+        if (ProgramMicros() >= deadline) return;
         std::uint64_t wake = deadline;
         if (tickHandler_) wake = std::min(wake, TickDue(ticksDelivered_ + 1));
-        SleepUntil(wake);
+        SleepUntil(HostMicros(wake));
         if (DeliverDueTicks()) return;
     }
 }
 
 bool Host::KeyPressed() {
     Service();
-    for (const InputEvent& event : queue_)
-        if (event.type == InputEvent::Type::Key || IsQuit(event)) return true;
+    if (InputForTheProgram()) return true;
     SleepUntil(ClockMicros() + IdlePollMicros());
     DeliverDueTicks();
     return false;
@@ -146,13 +185,13 @@ KeyCode Host::ReadKey() {
 }
 
 void Host::Delay(std::uint32_t ms) {
-    const std::uint64_t until = ClockMicros() + std::uint64_t{ms} * 1000;
+    const std::uint64_t until = ProgramMicros() + std::uint64_t{ms} * 1000;
     // Input keeps arriving while the program waits; it is queued for later.
     Service();
-    while (ClockMicros() < until) {
+    while (ProgramMicros() < until) {
         std::uint64_t wake = until;
         if (tickHandler_) wake = std::min(wake, TickDue(ticksDelivered_ + 1));
-        SleepUntil(wake);
+        SleepUntil(HostMicros(wake));
         Service();
     }
 }

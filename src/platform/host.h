@@ -44,14 +44,25 @@ public:
     KeyCode ReadKey();
     std::uint8_t ShiftState() const { return shiftState_; }
 
-    // Time.
+    // Time. NowMicros is the host's clock, the outside world's; the ticks, Delay and the
+    // waits run on the program's clock, which stands still while the program is paused.
     std::uint64_t NowMicros();
     std::uint32_t NowMs() { return static_cast<std::uint32_t>(NowMicros() / 1000); }
+    std::uint64_t ProgramMicros();
     void Delay(std::uint32_t ms);
     // The handler runs once per tick; nullptr takes it off. Ticks are counted from the moment
     // a handler is installed.
     void SetTickHandler(TickHandler handler);
     bool HasTickHandler() const { return tickHandler_ != nullptr; }
+
+    // Pausing the program (a running table) from beside it: the program is held at its next
+    // call into the host, which keeps the screen, the panel and the input going meanwhile.
+    // A key or a close request resumes it, so that it can act on them.
+    void PauseProgram();
+    void ResumeProgram();
+    bool ProgramPaused() const { return paused_; }
+    // Holds the caller here while the program is paused.
+    void HoldWhilePaused();
 
     // Speaker.
     virtual void Sound(std::uint16_t hz) = 0;
@@ -86,8 +97,12 @@ protected:
 
 private:
     void Service();
+    void QueueQuitRequest();
     bool DeliverDueTicks();
     std::uint64_t TickDue(std::uint64_t index) const;
+    // A moment on the program's clock as a moment on the host's.
+    std::uint64_t HostMicros(std::uint64_t programMicros) const { return programMicros + heldMicros_; }
+    bool InputForTheProgram() const;
 
     TextScreen screen_;
     FrameBuffer frame_;
@@ -97,6 +112,9 @@ private:
     TickHandler tickHandler_ = nullptr;
     std::uint64_t tickEpoch_ = 0;
     std::uint64_t ticksDelivered_ = 0;
+    bool paused_ = false;
+    std::uint64_t pausedAt_ = 0;    // host clock
+    std::uint64_t heldMicros_ = 0;  // host time spent paused, before the present pause
     PortBus* ports_ = nullptr;
     SidePanel* sidePanel_ = nullptr;
     bool terminating_ = false;

@@ -59,11 +59,14 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
+// Points are timed by the run's clock, which a pause holds.
+std::uint32_t ProgramMs() { return static_cast<std::uint32_t>(platform::TheHost().ProgramMicros() / 1000); }
+
 }  // namespace
 
 std::uint8_t MeasurementPoints::In(std::uint16_t port) {
     const std::uint8_t value = card_.In(port);
-    if (port == card::kPortAnalogIn) points_.push_back({platform::TheHost().NowMs() - startMs_, value, dac_});
+    if (port == card::kPortAnalogIn) points_.push_back({ProgramMs() - startMs_, value, dac_});
     return value;
 }
 
@@ -73,7 +76,7 @@ void MeasurementPoints::Out(std::uint16_t port, std::uint8_t value) {
 }
 
 void MeasurementPoints::Start() {
-    startMs_ = platform::TheHost().NowMs();
+    startMs_ = ProgramMs();
     points_.clear();
 }
 

@@ -1,20 +1,50 @@
 #include "runner/runstatus.h"
 
+#include <algorithm>
+
 namespace runner {
 namespace {
 
 RunStatus status;
+std::function<std::optional<std::string>(int)> rowReader;
+std::vector<ListedRow> listedRows;
+int listedFor = 0;  // the row `listedRows` were read around, 0 for none
 
 }  // namespace
 
 const RunStatus& CurrentRunStatus() { return status; }
 
+const std::vector<ListedRow>& RowsAroundRunningRow() {
+    if (!status.running || status.row == listedFor) return listedRows;
+    listedFor = status.row;
+    listedRows.clear();
+    for (int row = std::max(status.row - 1, 1); row <= status.row + 2; ++row) {
+        if (row == status.row) {
+            listedRows.push_back({row, status.comment});
+        } else if (auto comment = rowReader ? rowReader(row) : std::nullopt) {
+            listedRows.push_back({row, *comment});
+        } else if (row > status.row) {
+            break;
+        }
+    }
+    return listedRows;
+}
+
 void BeginRunStatus() {
     status = RunStatus{};
     status.running = true;
+    listedRows.clear();
+    listedFor = 0;
 }
 
-void EndRunStatus() { status = RunStatus{}; }
+void EndRunStatus() {
+    status = RunStatus{};
+    rowReader = nullptr;
+    listedRows.clear();
+    listedFor = 0;
+}
+
+void SetStatusRowReader(std::function<std::optional<std::string>(int row)> reader) { rowReader = std::move(reader); }
 
 void SetStatusRow(int row, std::string_view comment) {
     status.row = row;

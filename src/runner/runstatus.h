@@ -2,9 +2,11 @@
 // Where a running table is and what holds it there, for the simulated card's panel. The
 // runners write it as they go; nothing in a run ever reads it back.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace runner {
 
@@ -30,6 +32,16 @@ struct RunStatus {
 
 const RunStatus& CurrentRunStatus();
 
+// A row of the table near the running one, for the panel's list.
+struct ListedRow {
+    int row = 0;          // position in the file, from 1
+    std::string comment;  // code page 852
+    bool operator==(const ListedRow&) const = default;
+};
+// The row before the running one, the running one (with the comment the run shows for
+// it) and the two after it, as far as the file holds them; empty while no table runs.
+const std::vector<ListedRow>& RowsAroundRunningRow();
+
 // What the runners call.
 void BeginRunStatus();  // a run starts: running, no row yet
 void EndRunStatus();    // the run is over
@@ -40,5 +52,8 @@ void SetStatusAnalogWindow(double low, double high, double reading);
 void SetStatusTicksLeft(std::uint32_t ticks);
 void ClearStatusTicksLeft();
 void SetStatusStopping();  // for the rest of the run
+// How to read the comment of a row of the running table's file (nothing past its end);
+// asked only when the list above is, and at most once a row.
+void SetStatusRowReader(std::function<std::optional<std::string>(int row)> reader);
 
 }  // namespace runner

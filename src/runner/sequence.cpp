@@ -14,6 +14,7 @@
 #include "platform/host.h"
 #include "runner/rowdecode.h"
 #include "runner/runner.h"
+#include "runner/runpause.h"
 #include "runner/runstate.h"
 #include "runner/runstatus.h"
 
@@ -94,6 +95,7 @@ public:
     void Run() {
         kind_.showScreen();
         BeginRunStatus();
+        SetStatusRowReader([this](int row) { return PeekComment(row); });
         stream_.Reset();
         stopRequested_ = false;
         Step step = Step::FirstRow;
@@ -102,6 +104,7 @@ public:
         graph::CloseGraph();
         ClearPastTheEnd(stream_);
         EndRunStatus();
+        EndRunPause();
     }
 
 private:
@@ -168,6 +171,7 @@ private:
         line += " <";
         display::ShowComment(line);
         SetStatusRow(RowCounter, Comment());
+        AtRowStart();
         ExecutedRow report;
         report.actionsRan = kind_.execute(row_, report);
         if (rowObserver) {
@@ -216,6 +220,23 @@ private:
     // The row last read, counted from the file position (from 1).
     std::uint32_t RowInFile() const {
         return static_cast<std::uint32_t>((stream_.GetPos() - kHeaderLength) / static_cast<std::int32_t>(Row::kSize));
+    }
+
+    // The comment of row `number` (from 1) as the file holds it, nothing past the last
+    // row; the run's place in the file and the stream's state stay as they were.
+    std::optional<std::string> PeekComment(int number) {
+        const int status = stream_.status, errorInfo = stream_.errorInfo;
+        stream_.Reset();
+        const std::int32_t position = stream_.GetPos();
+        Row row;
+        stream_.Seek(kHeaderLength + (number - 1) * static_cast<std::int32_t>(Row::kSize));
+        stream_.Read(row.bytes.data(), row.bytes.size());
+        std::optional<std::string> comment;
+        if (stream_.status == textui::stOk) comment = std::string(row.Text(Traits::comment));
+        stream_.Reset();
+        stream_.Seek(position);
+        if (status != textui::stOk) stream_.Error(status, errorInfo);
+        return comment;
     }
 
     textui::TStream& stream_;

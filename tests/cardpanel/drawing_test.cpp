@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "cardpanel/controls.h"
 #include "cardpanel/painter.h"
@@ -131,7 +134,9 @@ protected:
     ~RunStatusTest() override { runner::EndRunStatus(); }
     std::string Line(int line) { return TextAt(8, RunLine(line), 24); }
     // The colour of input k's required level on the condition line.
-    std::uint8_t ConditionColour(int input) { return TextColourAt(64 + (input - 1) * 16, RunLine(3)); }
+    std::uint8_t ConditionColour(int input) { return TextColourAt(64 + (input - 1) * 16, RunLine(kConditionLine)); }
+    static constexpr int kConditionLine = kListedRowLines + 1, kAnalogLine = kListedRowLines + 2,
+                         kTimeLine = kListedRowLines + 3, kStopLine = kListedRowLines + 4;
 };
 
 TEST_F(RunStatusTest, IdleSaysNoTableRuns) {
@@ -145,9 +150,8 @@ TEST_F(RunStatusTest, ShowsTheRowAndItsInputConditionAgainstTheSwitches) {
     runner::SetStatusInputCondition(0x01, 0x83);  // input 1 on, inputs 2 and 8 off
     card.SetInputs(0x01);
     Drawn();
-    EXPECT_EQ(TextAt(8, RunLine(0), 10), "VRSTICA 12");
-    EXPECT_EQ(TextAt(8, RunLine(1), 14), "ČAKAM NA TIPKO"_cp);
-    EXPECT_EQ(TextAt(64, RunLine(3), 15), "1 0 - - - - - 0");
+    EXPECT_EQ(TextAt(8, RunLine(0), 20), "   12 ČAKAM NA TIPKO"_cp);
+    EXPECT_EQ(TextAt(64, RunLine(kConditionLine), 15), "1 0 - - - - - 0");
     for (const int input : {1, 2, 8}) EXPECT_EQ(ConditionColour(input), 10) << input;
 
     card.SetInputs(0x82);
@@ -161,23 +165,57 @@ TEST_F(RunStatusTest, ShowsTheAnalogWindowAndTheTimeLeft) {
     runner::SetStatusAnalogWindow(2.0, 4.0, 4.5);
     runner::SetStatusTicksLeft(91);
     Drawn();
-    EXPECT_EQ(TextAt(8, RunLine(3), 17), "VHODI BREZ POGOJA"_cp);
-    EXPECT_EQ(TextAt(8, RunLine(4), 22), "A/D OKNO 2.00 - 4.00 V");
-    EXPECT_EQ(TextAt(8, RunLine(5), 13), "BRANJE 4.50 V");
-    EXPECT_EQ(TextColourAt(8, RunLine(5)), 12);
-    EXPECT_EQ(TextAt(8, RunLine(6), 13), "ČAS: ŠE 5.0 s"_cp);
+    EXPECT_EQ(TextAt(8, RunLine(kConditionLine), 17), "VHODI BREZ POGOJA"_cp);
+    EXPECT_EQ(TextAt(8, RunLine(kAnalogLine), 26), "A/D 2.00-4.00 V     4.50 V");
+    EXPECT_EQ(TextColourAt(kContentRight - 5 * kCharWidth, RunLine(kAnalogLine)), 12);
+    EXPECT_EQ(TextAt(8, RunLine(kTimeLine), 13), "ČAS: ŠE 5.0 s"_cp);
 
-    EXPECT_EQ(Line(7), std::string(24, ' '));
+    EXPECT_EQ(Line(kStopLine), std::string(24, ' '));
     runner::SetStatusStopping();  // a key: the run stops after this row
     Drawn();
-    EXPECT_EQ(Line(7), "USTAVITEV PO TEJ VRSTICI");
-    EXPECT_EQ(TextColourAt(8, RunLine(7)), 12);
+    EXPECT_EQ(Line(kStopLine), "USTAVITEV PO TEJ VRSTICI");
+    EXPECT_EQ(TextColourAt(8, RunLine(kStopLine)), 12);
 
     runner::SetStatusRow(4, "NAPREJ"_cp);  // a new row clears what held the last one
     Drawn();
-    EXPECT_EQ(TextAt(8, RunLine(4), 15), "A/D BREZ POGOJA"_cp);
-    EXPECT_EQ(TextAt(8, RunLine(6), 13), std::string(13, ' '));
-    EXPECT_EQ(Line(7), "USTAVITEV PO TEJ VRSTICI") << "on to the end row";
+    EXPECT_EQ(TextAt(8, RunLine(kAnalogLine), 15), "A/D BREZ POGOJA"_cp);
+    EXPECT_EQ(TextAt(8, RunLine(kTimeLine), 13), std::string(13, ' '));
+    EXPECT_EQ(Line(kStopLine), "USTAVITEV PO TEJ VRSTICI") << "on to the end row";
+}
+
+TEST_F(RunStatusTest, ListsTheRowBeforeTheRunningOneOnABarAndTheNextTwo) {
+    const char* const comments[] = {"PRVA", "#UTRIP", "KONEC", "#UTRIP", "LUC"};
+    int reads = 0;
+    runner::BeginRunStatus();
+    runner::SetStatusRowReader([&](int row) -> std::optional<std::string> {
+        ++reads;
+        if (row < 1 || row > 5) return std::nullopt;
+        return comments[row - 1];
+    });
+    struct Case {
+        int row;
+        const char* shown;  // the comment the run shows for it
+        std::vector<std::string> lines;
+        int bar;  // the running row's line
+    };
+    const Case cases[] = {
+        {1, "PRVA", {"    1 PRVA", "    2 #UTRIP", "    3 KONEC"}, 0},
+        {4, "PODPROGRAM", {"    3 KONEC", "    4 PODPROGRAM", "    5 LUC"}, 1},
+        {5, "LUC", {"    4 #UTRIP", "    5 LUC"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        runner::SetStatusRow(c.row, c.shown);
+        Drawn();
+        reads = 0;
+        Drawn();
+        EXPECT_EQ(reads, 0) << "the file is read once a row";
+        for (int line = 0; line < kListedRowLines; ++line) {
+            const std::string expected = line < static_cast<int>(c.lines.size()) ? c.lines[static_cast<std::size_t>(line)] : "";
+            EXPECT_EQ(TextAt(8, RunLine(line), 16), expected + std::string(16 - expected.size(), ' ')) << line;
+            EXPECT_EQ(PixelAt({5, RunLine(line)}), line == c.bar ? 1 : 0) << line;
+        }
+    }
 }
 
 // The host draws the panel only when it would look different: every change a student

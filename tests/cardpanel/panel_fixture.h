@@ -21,7 +21,8 @@ protected:
     const platform::FrameBuffer& Drawn();
     std::uint8_t PixelAt(Point at) { return Drawn().At(at.x, at.y); }
     // The text of `length` 8x8 cells from (x, y) of the last drawing, read back through the
-    // font ('?' for a cell no glyph matches), and the colour of the cell's first lit pixel.
+    // font ('?' for a cell no glyph matches) against each cell's background, and the colour
+    // of the cell's first pixel off that background.
     std::string TextAt(int x, int y, int length) const;
     std::uint8_t TextColourAt(int x, int y) const;
 
