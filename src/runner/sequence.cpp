@@ -339,7 +339,12 @@ void ReportRowCheck(const RowCheck& check) {
     if (!check.HasError()) return;
     display::ShowComment(RowErrorLine(RowCounter, display::TextLineCapacity(display::CardWindow::Comment)));
     host.Sound(static_cast<std::uint16_t>(kRowErrorToneHz));
-    host.Delay(kRowErrorToneMs);
+    // Tick by tick, so that a request to quit need not hear it out.
+    for (std::uint32_t left = kRowErrorToneMs; left > 0 && !host.QuitPending();) {
+        const std::uint32_t step = std::min(left, kTickPeriodMs);
+        host.Delay(step);
+        left -= step;
+    }
     host.NoSound();
     while (!host.KeyPressed()) AwaitTick();
 }

@@ -1,5 +1,6 @@
 // How runs end: every stop cause leaves the card in the end row's state, a request to quit
-// does not wait for the running row's time, and no row time outlasts the tick counter.
+// waits neither for the running row's time nor for its error tone, and no row time outlasts
+// the tick counter.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -114,6 +115,21 @@ const StopCase kStopCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Causes, RunEndTest, ::testing::ValuesIn(kStopCases),
                          [](const auto& test) { return std::string(test.param.name); });
+
+using RowErrorToneTest = RunnerTest;
+
+TEST_F(RowErrorToneTest, ARequestToQuitCutsItShort) {
+    tables::GeneralRow wrong = OutputRow(1);
+    wrong.SetText(GeneralField::V3, "11");
+    ActWhen([&] { return !host().Tones().empty(); },
+            [&] { host().PushEvent(platform::InputEvent::QuitRequest()); });
+
+    runner::RunGeneralTable(Table<tables::GeneralRow>({wrong, OutputRow(0x800, "KONEC")}));
+
+    ASSERT_EQ(host().Tones().size(), 1u);
+    EXPECT_LT(host().Tones()[0].endMs - host().Tones()[0].startMs, 100u);
+    EXPECT_EQ(card.Outputs(), 0x800);
+}
 
 using TimedPhaseLimitTest = RunnerTest;
 
