@@ -6,6 +6,8 @@
 #include <ostream>
 #include <system_error>
 
+#include "platform/numbers.h"
+
 namespace cli {
 
 namespace {
@@ -121,10 +123,7 @@ std::optional<std::uint8_t> InputsOption(const ToolInfo& tool, const Invocation&
 
 std::optional<double> ParseNumber(std::string_view text) {
     if (text.starts_with('+')) text.remove_prefix(1);
-    double value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
-    if (text.empty() || result.ec != std::errc{} || result.ptr != text.data() + text.size()) return std::nullopt;
-    return value;
+    return platform::ParseDouble(text);
 }
 
 std::optional<std::uint8_t> ParseInputs(std::string_view text) {

@@ -1,7 +1,5 @@
 #include "graph/driverfile.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <array>
 
@@ -13,8 +11,14 @@ namespace {
 constexpr std::array<std::uint8_t, 8> kMagic = {'D', 'R', 'O', 'N', 'B', 'G', 'I', 0x1A};
 constexpr std::size_t kMaxNameLength = 8;
 
+// CRC-32 as zip and PNG have it; computed here so that no build needs zlib for it.
 std::uint32_t Checksum(const std::uint8_t* bytes, std::size_t count) {
-    return static_cast<std::uint32_t>(crc32(0L, bytes, static_cast<uInt>(count)));
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < count; ++i) {
+        crc ^= bytes[i];
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
 }
 
 void PutWord(std::vector<std::uint8_t>& out, std::uint16_t value) {

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include <sys/stat.h>
+
 #include "platform/cp852.h"
 
 namespace platform::dos {
@@ -172,11 +174,9 @@ std::vector<DirEntry> ReadDirectory(std::string_view dosDir) {
         e.name = UpperCase(Utf8ToCp852(name));
         e.directory = entry.is_directory(ec);
         if (!e.directory) e.size = entry.file_size(ec);
-        const auto written = entry.last_write_time(ec);
-        if (!ec) {
-            const auto system = std::chrono::file_clock::to_sys(written);
-            e.modified = std::chrono::duration_cast<std::chrono::seconds>(system.time_since_epoch()).count();
-        }
+        // stat, since not every C++ library has file_clock::to_sys.
+        struct stat status {};
+        if (::stat(entry.path().c_str(), &status) == 0) e.modified = status.st_mtime;
         entries.push_back(std::move(e));
     }
     return entries;

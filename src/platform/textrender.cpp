@@ -1,10 +1,14 @@
 #include "platform/textrender.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#if __has_include(<zlib.h>)
+#include <zlib.h>
+#else
+#include <fstream>
+#include <sstream>
+#endif
 #include <unordered_map>
 #include <unordered_set>
 
@@ -15,6 +19,7 @@ namespace {
 
 constexpr std::size_t kMaxFontFileBytes = 4 << 20;
 
+#if __has_include(<zlib.h>)
 // The whole file, inflated when it is gzip; gzread passes plain files through unchanged.
 std::optional<std::string> ReadMaybeGzip(const std::filesystem::path& file) {
     gzFile in = gzopen(file.c_str(), "rb");
@@ -31,6 +36,16 @@ std::optional<std::string> ReadMaybeGzip(const std::filesystem::path& file) {
     if (failed) return std::nullopt;
     return bytes;
 }
+#else
+// Builds without zlib (the browser's) are given their fonts inflated at build time.
+std::optional<std::string> ReadMaybeGzip(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (!in || bytes.str().size() > kMaxFontFileBytes) return std::nullopt;
+    return bytes.str();
+}
+#endif
 
 std::uint32_t ReadLe32(const std::string& bytes, std::size_t at) {
     std::uint32_t value = 0;
@@ -434,11 +449,16 @@ std::optional<ConsoleFont> ConsoleFont::Load(const std::filesystem::path& file, 
     return font;
 }
 
+#ifndef DRONVIK_CONSOLE_FONTS
+#define DRONVIK_CONSOLE_FONTS "/usr/share/consolefonts/"
+#define DRONVIK_CONSOLE_FONT_SUFFIX ".psf.gz"
+#endif
+
 std::filesystem::path ConsoleFont::DefaultFile(int height) {
-    constexpr const char* kFolder = "/usr/share/consolefonts/";
-    if (height == 8) return std::filesystem::path(kFolder) / "Uni2-VGA8.psf.gz";
+    const std::filesystem::path folder = DRONVIK_CONSOLE_FONTS;
+    if (height == 8) return folder / ("Uni2-VGA8" DRONVIK_CONSOLE_FONT_SUFFIX);
     if (const char* chosen = std::getenv("DRONVIK_FONT"); chosen && *chosen) return chosen;
-    return std::filesystem::path(kFolder) / "Lat2-VGA16.psf.gz";
+    return folder / ("Lat2-VGA16" DRONVIK_CONSOLE_FONT_SUFFIX);
 }
 
 void RenderTextScreen(const TextScreen& screen, const ConsoleFont& font, bool blinkPhaseOn, RgbImage& out) {

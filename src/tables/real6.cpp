@@ -1,9 +1,10 @@
 #include "tables/real6.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
+
+#include "platform/numbers.h"
 
 namespace tables {
 
@@ -49,9 +50,8 @@ Digits Normalized(std::string_view decimal) {
 // -1, 0 or 1 as the decimal is below, at or above the double's exact value (both >= 0).
 int CompareExactly(std::string_view decimal, double value) {
     // 200 places hold every double down to 2^-200 exactly, far below Real6's midpoints.
-    char exact[400];
-    const auto written = std::to_chars(exact, exact + sizeof exact, value, std::chars_format::fixed, 200);
-    const Digits a = Normalized(decimal), b = Normalized(std::string_view(exact, written.ptr));
+    const std::string exact = platform::FixedDigits(value, 200);
+    const Digits a = Normalized(decimal), b = Normalized(exact);
     if (a.whole.size() != b.whole.size()) return a.whole.size() < b.whole.size() ? -1 : 1;
     if (const int whole = a.whole.compare(b.whole); whole != 0) return whole < 0 ? -1 : 1;
     const int fraction = a.fraction.compare(b.fraction);
@@ -158,11 +158,9 @@ std::optional<double> ParseDecimal(std::string_view text) {
     }
     if (digits == 0 || points > 1) return std::nullopt;
 
-    double value = 0;
-    const auto result = std::from_chars(number.data(), number.data() + number.size(), value,
-                                        std::chars_format::fixed);
-    if (result.ec != std::errc{} || result.ptr != number.data() + number.size()) return std::nullopt;
-    return negative ? -value : value;
+    const auto value = platform::ParseDouble(number);
+    if (!value) return std::nullopt;
+    return negative ? -*value : *value;
 }
 
 }  // namespace tables

@@ -27,9 +27,9 @@ struct TableKindInfo {
 namespace detail {
 constexpr TableKindInfo MakeKind(std::string_view header, std::string_view rowTemplate,
                                  std::string_view caption) {
-    const TemplateLayout layout = ParseTemplate(rowTemplate);
-    return {header, rowTemplate, caption, static_cast<std::uint16_t>(header.size()), layout.RecordSize,
-            layout.DisplayWidth};
+    const TemplateSizes sizes = MeasureTemplate(rowTemplate);
+    return {header, rowTemplate, caption, static_cast<std::uint16_t>(header.size()), sizes.RecordSize,
+            sizes.DisplayWidth};
 }
 }  // namespace detail
 

@@ -1,13 +1,13 @@
 #include "tables/tabletext.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <optional>
 #include <vector>
 
 #include "platform/cp852.h"
+#include "platform/numbers.h"
 #include "tables/real6.h"
 #include "tables/rowrecord.h"
 
@@ -100,9 +100,7 @@ std::string NumberText(const Real6& real, const TemplateItem& field) {
     std::string text = FormatFixed(value, 0, field.Decimals);
     if (NearestReal6(text) == real) return text;
     // Not a value the field's own decimals can give back: the shortest exact one.
-    char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-    return std::string(buffer, result.ptr);
+    return platform::ShortestFixed(value);
 }
 
 Real6 RealAt(std::span<const std::uint8_t> fieldBytes) {

@@ -1,7 +1,7 @@
 #pragma once
 // Row templates: one string lays out a row both on the screen and as a binary record.
-// The parser is constexpr so that record sizes are compile-time constants taken from the
-// templates themselves.
+// The parser also runs at compile time, keeping only the sizes, so that record sizes are
+// compile-time constants taken from the templates themselves.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -16,7 +16,8 @@ inline constexpr char kDoubleBar = '\xBA';  // ║
 // Pascal strings cap a template at 255 characters; the rest of a longer one is ignored.
 inline constexpr std::size_t kMaxTemplateLength = 255;
 
-struct TemplateItem {
+template <typename PictureType>
+struct BasicTemplateItem {
     // Template letter as written ('r', 's', ...), the separator character, or 0 for a
     // literal gap.
     char TypeLetter = 0;
@@ -24,7 +25,7 @@ struct TemplateItem {
     std::uint16_t Column = 0;       // display column of the first character
     // One byte per display column: 0 is an editable position, anything else is shown
     // as it is. Empty for a separator.
-    std::vector<char> Picture;
+    PictureType Picture;
     std::uint16_t EditCount = 0;
     std::uint8_t Decimals = 0;
     std::uint16_t DataSize = 0;
@@ -41,6 +42,15 @@ struct TemplateItem {
     }
 };
 
+using TemplateItem = BasicTemplateItem<std::vector<char>>;
+
+// What a template adds up to, without its items.
+struct TemplateSizes {
+    std::uint16_t RecordSize = 0;
+    std::uint16_t DisplayWidth = 0;
+    std::uint16_t FieldCount = 0;
+};
+
 struct TemplateLayout {
     std::vector<TemplateItem> Items;  // in template order
     std::uint16_t RecordSize = 0;
@@ -52,9 +62,20 @@ namespace detail {
 
 constexpr char UpperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
+// A picture that keeps only its width: what the compile-time parse needs, and it needs no
+// constexpr containers.
+struct PictureWidth {
+    std::uint16_t columns = 0;
+    constexpr void push_back(char) { ++columns; }
+    constexpr bool empty() const { return columns == 0; }
+    constexpr std::size_t size() const { return columns; }
+};
+
+// Builds a TemplateLayout, or only the TemplateSizes.
+template <typename Layout, typename Item>
 struct TemplateParser {
-    TemplateLayout layout;
-    TemplateItem item;
+    Layout layout;
+    Item item;
     int decimalCounter = 0;
 
     constexpr void Close() {
@@ -67,8 +88,8 @@ struct TemplateParser {
         }
         item.Column = layout.DisplayWidth;
         layout.DisplayWidth = static_cast<std::uint16_t>(layout.DisplayWidth + item.Width());
-        layout.Items.push_back(item);
-        item = TemplateItem{};
+        if constexpr (requires { layout.Items; }) layout.Items.push_back(item);
+        item = Item{};
     }
 
     constexpr void Take(char c) {
@@ -107,14 +128,24 @@ struct TemplateParser {
     }
 };
 
-}  // namespace detail
-
-// The items of a template with the record size and display width they add up to.
-constexpr TemplateLayout ParseTemplate(std::string_view rowTemplate) {
-    detail::TemplateParser parser;
+template <typename Layout, typename Item>
+constexpr Layout Parse(std::string_view rowTemplate) {
+    TemplateParser<Layout, Item> parser;
     for (char c : rowTemplate.substr(0, kMaxTemplateLength)) parser.Take(c);
     if (!parser.item.Picture.empty()) parser.Close();
     return parser.layout;
+}
+
+}  // namespace detail
+
+// The items of a template with the record size and display width they add up to.
+inline TemplateLayout ParseTemplate(std::string_view rowTemplate) {
+    return detail::Parse<TemplateLayout, TemplateItem>(rowTemplate);
+}
+
+// The same sizes, at compile time.
+constexpr TemplateSizes MeasureTemplate(std::string_view rowTemplate) {
+    return detail::Parse<TemplateSizes, BasicTemplateItem<detail::PictureWidth>>(rowTemplate);
 }
 
 // The item of field `number` (1-based), or nullptr when the layout has no such field.

@@ -187,6 +187,22 @@ TEST(TemplateParser, ItemsOfSmallTemplates) {
     }
 }
 
+// The compile-time sizes come from the same parser, keeping only widths: they must add up
+// to what the full parse gives.
+TEST(TemplateParser, MeasuredSizesAreTheParsedOnes) {
+    for (const std::string& rowTemplate :
+         {std::string(kGeneralTable.RowTemplate), std::string(kTrafficLightTable.RowTemplate),
+          std::string(kMeasurementTable.RowTemplate), std::string("rr.r|ab\xBA  S"), std::string(300, 's'), std::string()}) {
+        SCOPED_TRACE(rowTemplate);
+        const TemplateLayout parsed = ParseTemplate(rowTemplate);
+        const TemplateSizes measured = MeasureTemplate(rowTemplate);
+        EXPECT_EQ(measured.RecordSize, parsed.RecordSize);
+        EXPECT_EQ(measured.DisplayWidth, parsed.DisplayWidth);
+        EXPECT_EQ(measured.FieldCount, parsed.FieldCount);
+    }
+    static_assert(MeasureTemplate("rr.r|ss").RecordSize == 9);  // a Real6, then a 2-position text of 3 bytes
+}
+
 TEST(TemplateParser, EmptyAndOverlongTemplates) {
     const TemplateLayout empty = ParseTemplate("");
     EXPECT_TRUE(empty.Items.empty());
