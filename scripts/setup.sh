@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing dronvik need on Debian, when it is missing.
+# Installs what building, running and testing dronvik need on Debian, when it is missing:
+# the native program, and the web page (emscripten builds it, Chromium runs its tests).
 set -euo pipefail
 
 packages=(
@@ -9,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
   desktop-file-utils dpkg-dev
+  emscripten node-acorn chromium python3
 )
 
 missing=()

@@ -14,7 +14,13 @@
 #include "cli/commands.h"
 #include "platform/dos.h"
 #include "platform/headless/headless_host.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web/web_host.h"
+using WindowHost = platform::WebHost;  // the "window" is the browser page
+#else
 #include "platform/sdl/sdl_host.h"
+using WindowHost = platform::SdlHost;
+#endif
 
 namespace {
 
@@ -62,7 +68,7 @@ int main(int argc, char** argv) {
         headless = made.get();
         host = std::move(made);
     } else {
-        host = platform::SdlHost::Create(&error);
+        host = WindowHost::Create(&error);
         if (!host) return Fail(1, error);
     }
     platform::SetHost(host.get());

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/cp852.h"
+
 namespace platform {
 namespace {
 
@@ -26,6 +28,9 @@ constexpr std::pair<std::string_view, KeyCode> kNamedKeys[] = {
     {"Ctrl-Del", kbCtrlDel},  {"Shift-Del", kbShiftDel},  {"Alt-Space", kbAltSpace},
     {"Gray-", kbGrayMinus},   {"Gray+", kbGrayPlus},
 };
+
+// Scan codes of the digit row: 1..9 are 0x02..0x0A, 0 is 0x0B.
+std::uint8_t DigitScan(char digit) { return static_cast<std::uint8_t>(digit == '0' ? 0x0B : digit - '0' + 1); }
 
 bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
@@ -104,6 +109,18 @@ std::string KeyName(KeyCode code) {
     char hex[8];
     std::snprintf(hex, sizeof hex, "0x%04X", code);
     return hex;
+}
+
+std::optional<KeyCode> TypedKey(char32_t character) {
+    if (character < 0x20 || character == 0x7F) return std::nullopt;
+    const auto byte = UnicodeToCp852(character);
+    // The PC glyphs of control bytes map back to those bytes; typing cannot give them.
+    if (!byte || *byte < 0x20 || *byte == 0x7F) return std::nullopt;
+    std::uint8_t scan = 0;
+    if (character == ' ') scan = 0x39;
+    else if (character >= '0' && character <= '9') scan = DigitScan(static_cast<char>(character));
+    else if (character < 0x80) scan = LetterScan(static_cast<char>(character));
+    return static_cast<KeyCode>(scan << 8 | *byte);
 }
 
 }  // namespace platform

@@ -40,6 +40,10 @@ KeyCode AltDigit(int digit);
 // F1..F10 alone and with Shift, Ctrl or Alt (modifier: 0 none, else one of kb*Shift).
 KeyCode FunctionKey(int number, std::uint8_t modifier);
 
+// The BIOS code of one typed character (CP852 byte, with the scan code of its key for
+// letters, digits and space); nullopt for characters the code page lacks or control ones.
+std::optional<KeyCode> TypedKey(char32_t character);
+
 // The letter an Alt-letter code stands for, or 0.
 char AltLetterOf(KeyCode code);
 

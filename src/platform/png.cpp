@@ -7,13 +7,6 @@
 
 namespace platform {
 
-RgbImage ImageOf(const FrameBuffer& frame) {
-    RgbImage image{frame.Width(), frame.Height(), {}};
-    image.pixels.reserve(frame.Pixels().size());
-    for (std::uint8_t index : frame.Pixels()) image.pixels.push_back(frame.palette[index & 0x0F]);
-    return image;
-}
-
 std::string WritePng(const std::string& path, const RgbImage& image) {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;

@@ -1,7 +1,5 @@
 #include "platform/sdl/keymap.h"
 
-#include "platform/cp852.h"
-
 namespace platform {
 namespace {
 
@@ -24,9 +22,6 @@ constexpr CursorKey kCursorKeys[] = {
     {SDLK_INSERT, SDLK_KP_0, kbIns, kbCtrlIns, kbShiftIns},
     {SDLK_DELETE, SDLK_KP_PERIOD, kbDel, kbCtrlDel, kbShiftDel},
 };
-
-// Scan codes of the digit row: 1..9 are 0x02..0x0A, 0 is 0x0B.
-std::uint8_t DigitScan(char digit) { return static_cast<std::uint8_t>(digit == '0' ? 0x0B : digit - '0' + 1); }
 
 std::optional<KeyCode> CursorKeyCode(SDL_Keycode key, bool numLock, bool ctrl, bool shift) {
     for (const CursorKey& entry : kCursorKeys) {
@@ -83,18 +78,6 @@ std::optional<KeyCode> TranslateKey(SDL_Keycode key, Uint16 mod) {
     if (key == SDLK_BACKSPACE) return ctrl ? kbCtrlBack : kbBack;
     if (ctrl && key >= SDLK_a && key <= SDLK_z) return CtrlLetter(static_cast<char>(key - SDLK_a + 'A'));
     return std::nullopt;
-}
-
-std::optional<KeyCode> TypedKey(char32_t character) {
-    if (character < 0x20 || character == 0x7F) return std::nullopt;
-    const auto byte = UnicodeToCp852(character);
-    // The PC glyphs of control bytes map back to those bytes; typing cannot give them.
-    if (!byte || *byte < 0x20 || *byte == 0x7F) return std::nullopt;
-    std::uint8_t scan = 0;
-    if (character == ' ') scan = 0x39;
-    else if (character >= '0' && character <= '9') scan = DigitScan(static_cast<char>(character));
-    else if (character < 0x80) scan = LetterScan(static_cast<char>(character));
-    return static_cast<KeyCode>(scan << 8 | *byte);
 }
 
 }  // namespace platform

@@ -10,12 +10,8 @@ namespace platform {
 
 // The BIOS code of a key press that is not plain typing: function and cursor keys, Enter,
 // Esc, Tab, Backspace, the gray keys, Alt- and Ctrl-combinations. Keys that type a
-// character without Ctrl or Alt give nullopt: their text arrives through TypedKey.
+// character without Ctrl or Alt give nullopt: their text arrives through TypedKey (platform/keys.h).
 std::optional<KeyCode> TranslateKey(SDL_Keycode key, Uint16 mod);
-
-// The BIOS code of one typed character (CP852 byte, with the scan code of its key for
-// letters, digits and space); nullopt for characters the code page lacks or control ones.
-std::optional<KeyCode> TypedKey(char32_t character);
 
 // The BIOS shift-state bits of SDL's modifiers.
 std::uint8_t ShiftStateOf(Uint16 mod);
