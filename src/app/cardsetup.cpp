@@ -52,8 +52,8 @@ void CardSetup::RegisterScriptItems() {
     // A run paused, resumed or stepped as the panel's buttons do it.
     const std::pair<const char*, void (*)()> pauseItems[] = {
         {"pause", runner::PauseRun}, {"resume", runner::ResumeRun}, {"step", runner::StepRun}};
-    for (const auto& [verb, act] : pauseItems)
-        platform::RegisterScriptVerb(verb, [verb, act](const Args& args, bool run) {
+    for (const auto& item : pauseItems)
+        platform::RegisterScriptVerb(item.first, [verb = item.first, act = item.second](const Args& args, bool run) {
             if (!args.empty()) return std::string("usage: ") + verb;
             if (run && !runner::CurrentRunStatus().running) return std::string(verb) + ": no table is running";
             if (run) act();

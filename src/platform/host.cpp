@@ -79,13 +79,13 @@ void Host::Service() {
 
 void Host::QueueQuitRequest() {
     if (terminationSignalled.exchange(false)) terminating_ = true;
-    if (quitRequested.exchange(false) || (terminating_ && std::ranges::none_of(queue_, IsQuit)))
+    if (quitRequested.exchange(false) || (terminating_ && std::none_of(queue_.begin(), queue_.end(), IsQuit)))
         queue_.push_back(InputEvent::QuitRequest());
 }
 
 bool Host::QuitPending() {
     Service();
-    return std::ranges::any_of(queue_, IsQuit);
+    return std::any_of(queue_.begin(), queue_.end(), IsQuit);
 }
 
 void Host::SetTickHandler(TickHandler handler) {
