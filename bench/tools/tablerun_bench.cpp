@@ -1,6 +1,6 @@
 // `dronvik run` of a 10,000-row general table, one pass: wall time per executed row.
-// Virtual time makes a row cost only its computing, which must stay far below a
-// millisecond so that long tables run in seconds.
+// Virtual time makes a row cost only its computing, which must stay below 10 µs (100,000
+// rows a second) so that a class's worth of compare runs takes seconds.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -68,6 +68,7 @@ void RunOnePassOfALongTable(benchmark::State& state) {
 
     for (auto _ : state) cli::RunTool({"run", table, "--for", keySeconds, "--log", log}, out, err);
     state.counters["rows"] = kRows;
+    state.counters["rows_per_second"] = benchmark::Counter(kRows, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["per_row"] =
         benchmark::Counter(kRows, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     fs::remove_all(folder.parent_path());

@@ -89,7 +89,9 @@ struct RunSignals {
 std::optional<RunSignals> RunForSignals(const std::string& path, const RunSettings& settings, std::string& problem) {
     const auto table = ReadTable(path, problem);
     if (!table) return std::nullopt;
-    const auto record = SimulateRun(*table, settings, problem);
+    RunSettings traced = settings;
+    traced.trace = true;  // the signals come from the card's accesses
+    const auto record = SimulateRun(*table, traced, problem);
     if (!record) return std::nullopt;
     return RunSignals{SignalsOf(table->kind, record->trace), table->kind};
 }

@@ -62,7 +62,9 @@ int Run(const Tool& tool, const Invocation& given, std::ostream& out, std::ostre
         err << Prefix(tool.info) << "--points: only a measurement table (MERITVE) has points\n";
         return kUnusable;
     }
-    const auto record = SimulateRun(*table, *settings, problem);
+    RunSettings traced = *settings;
+    traced.trace = given.Has("--trace");
+    const auto record = SimulateRun(*table, traced, problem);
     if (!record) {
         err << Prefix(tool.info) << problem << '\n';
         return kUnusable;

@@ -11,6 +11,7 @@
 #include "card/ticks.h"
 #include "display/graphics.h"
 #include "graph/driverinstall.h"
+#include "graph/graph.h"
 #include "platform/dos.h"
 #include "platform/headless/headless_host.h"
 #include "platform/keys.h"
@@ -48,6 +49,16 @@ public:
 private:
     fs::path previous_, root_;
     std::string error_;
+};
+
+// The process screen is drawn for no one in a tool's run: nearly all of a row's time
+// went into drawing lamps and comment lines into a framebuffer nobody looks at.
+class DrawingDiscarded {
+public:
+    DrawingDiscarded() { graph::SetDrawing(graph::Output::Discarded); }
+    ~DrawingDiscarded() { graph::SetDrawing(graph::Output::Shown); }
+    DrawingDiscarded(const DrawingDiscarded&) = delete;
+    DrawingDiscarded& operator=(const DrawingDiscarded&) = delete;
 };
 
 // The run's own host; the one installed before comes back afterwards.
@@ -190,7 +201,8 @@ std::optional<RunRecord> SimulateRun(const TableFile& table, const RunSettings& 
         return std::nullopt;
     }
     RunHost host;
-    cardsim::SimulatedCard card;
+    const DrawingDiscarded discarded;
+    cardsim::SimulatedCard card(settings.trace ? cardsim::Tracing::On : cardsim::Tracing::Off);
     card.SetInputs(settings.inputs);
     card.SetAnalogVolts(settings.adcVolts);
     runner::MeasurementPoints points(card);

@@ -21,6 +21,9 @@ struct RunSettings {
     std::uint8_t inputs = 0;       // the switches at the start
     double adcVolts = 0;           // the A/D input at the start
     std::vector<TimedEvent> events;  // a scenario's, in time order
+    // Keep every card access for the record; a long run without it holds no more memory
+    // than a short one.
+    bool trace = false;
 };
 
 // A row the runner executed, with what the card held when it was done.
@@ -38,7 +41,7 @@ struct LoggedRow {
 
 struct RunRecord {
     std::vector<LoggedRow> rows;
-    std::vector<cardsim::PortAccess> trace;  // every card access, times from the start
+    std::vector<cardsim::PortAccess> trace;  // every card access, times from the start, if kept
     std::vector<runner::MeasuredPoint> points;  // a measurement run's A/D readings
 };
 

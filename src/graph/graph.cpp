@@ -78,6 +78,8 @@ std::uint8_t Ink(int color) {
 
 bool ValidColor(int color) { return color >= 0 && color <= MaxColors; }
 
+bool drawingDiscarded = false;
+
 Canvas Drawing() {
     const ViewPortType& vp = TheState().viewPort;
     if (vp.clip) return Canvas(Frame(), {vp.x1, vp.y1, vp.x2, vp.y2});
@@ -232,6 +234,8 @@ std::string GraphErrorMsg(int errorCode) {
     }
 }
 
+void SetDrawing(Output output) { drawingDiscarded = output == Output::Discarded; }
+
 void CloseGraph() {
     TheState().installed = false;
     platform::TheHost().SetMode(platform::VideoMode::Text);
@@ -282,12 +286,12 @@ ViewPortType GetViewSettings() { return TheState().viewPort; }
 
 void ClearViewPort() {
     const ViewPortType& vp = TheState().viewPort;
-    Canvas(Frame(), {vp.x1, vp.y1, vp.x2, vp.y2}).FillSolid(vp.x1, vp.y1, vp.x2, vp.y2, 0);
+    if (!drawingDiscarded) Canvas(Frame(), {vp.x1, vp.y1, vp.x2, vp.y2}).FillSolid(vp.x1, vp.y1, vp.x2, vp.y2, 0);
     TheState().position = {};
 }
 
 void ClearDevice() {
-    Frame().Fill(0);
+    if (!drawingDiscarded) Frame().Fill(0);
     TheState().position = {};
 }
 
@@ -367,12 +371,14 @@ void LineTo(int x, int y) {
 void LineRel(int dx, int dy) { LineTo(GetX() + dx, GetY() + dy); }
 
 void Line(int x1, int y1, int x2, int y2) {
+    if (drawingDiscarded) return;
     const Point from = Absolute(x1, y1), to = Absolute(x2, y2);
     const State& state = TheState();
     Drawing().Line(from.x, from.y, to.x, to.y, state.line.pattern, state.line.thickness, Ink(state.color));
 }
 
 void PutPixel(int x, int y, int color) {
+    if (drawingDiscarded) return;
     const Point at = Absolute(x, y);
     Drawing().Plot(at.x, at.y, Ink(color));
 }
@@ -390,6 +396,7 @@ void Rectangle(int x1, int y1, int x2, int y2) {
 }
 
 void Bar(int x1, int y1, int x2, int y2) {
+    if (drawingDiscarded) return;
     const FillSettingsType& fill = TheState().fill;
     const FillPatternType& pattern =
         fill.pattern == UserFill ? TheState().userPattern : kFillPatterns[static_cast<std::size_t>(fill.pattern)];
@@ -398,6 +405,7 @@ void Bar(int x1, int y1, int x2, int y2) {
 }
 
 void Arc(int x, int y, int startAngle, int endAngle, int radius) {
+    if (drawingDiscarded) return;
     int xAsp = 0, yAsp = 0;
     GetAspectRatio(xAsp, yAsp);
     const int radiusY = static_cast<int>(std::lround(static_cast<double>(radius) * xAsp / yAsp));
@@ -410,6 +418,7 @@ void Circle(int x, int y, int radius) { Arc(x, y, 0, 360, radius); }
 
 void FillEllipse(int x, int y, int xRadius, int yRadius) {
     if (xRadius < 0 || yRadius < 0) return Fail(grError);
+    if (drawingDiscarded) return;
     const FillSettingsType& fill = TheState().fill;
     const FillPatternType& pattern =
         fill.pattern == UserFill ? TheState().userPattern : kFillPatterns[static_cast<std::size_t>(fill.pattern)];
@@ -455,6 +464,7 @@ void OutText(std::string_view text) {
 }
 
 void OutTextXY(int x, int y, std::string_view text) {
+    if (drawingDiscarded) return;
     const TextSettingsType& settings = TheState().text;
     const bool vertical = settings.direction == VertDir;
     const int length = TextWidth(text), height = TextHeight(text);

@@ -89,6 +89,12 @@ void InitGraph(int& driver, int& mode, std::string_view pathToDriver);
 int GraphResult();  // reading it resets it to grOk
 std::string GraphErrorMsg(int errorCode);
 void CloseGraph();
+
+// Whether drawing reaches the screen. A batch run (the command-line tools) draws for no
+// one: discarded, every drawing call returns at once while colours, viewports, the
+// current position and the text settings keep working as ever.
+enum class Output : std::uint8_t { Shown, Discarded };
+void SetDrawing(Output output);
 void RestoreCrtMode();
 void SetGraphMode(int mode);
 int GetGraphMode();

@@ -70,6 +70,27 @@ TEST_F(DrawingTest, BarIncludesItsEdgesAndDrawsNoOutline) {
     EXPECT_EQ(GetX(), 0) << "Bar leaves the current position";
 }
 
+// Discarded drawing leaves the screen as it was; the state it sets still holds.
+TEST_F(DrawingTest, DiscardedDrawingTouchesNoPixel) {
+    SetDrawing(Output::Discarded);
+    SetFillStyle(SolidFill, Green);
+    SetColor(White);
+    Bar(0, 0, 50, 50);
+    FillEllipse(100, 100, 20, 20);
+    Circle(200, 100, 20);
+    Line(0, 60, 300, 60);
+    PutPixel(5, 70, Red);
+    OutTextXY(10, 80, "KONEC");
+    MoveTo(7, 9);
+    OutText("X");
+    ClearDevice();
+    SetDrawing(Output::Shown);
+    EXPECT_FALSE(AnyLit(0, 0, 320, 120));
+    EXPECT_EQ(GetColor(), White);
+    Bar(0, 0, 1, 1);
+    EXPECT_EQ(Pixel(1, 1), Green);
+}
+
 TEST_F(DrawingTest, ViewportEdgesAreIncludedInClipping) {
     SetFillStyle(SolidFill, White);
     SetViewPort(100, 100, 199, 149, true);
