@@ -20,6 +20,9 @@ std::array<double, kWindowCount> timeOrigins{};
 bool meterMode = false;
 
 int Yellow() { return ColorMap(graph::Yellow); }
+// What lies in the margin around the data area (axis names, tick labels, arrow heads) is
+// drawn on the frame, which a monochrome display shows in the data area's opposite.
+int FrameYellow() { return ColorOn(graph::Yellow, graph::Magenta); }
 
 // Number of characters of the whole part of |v| in decimal.
 int Digits(double v) {
@@ -198,7 +201,7 @@ void DrawChartTitles(int xp, int yp, std::string_view xLabel, std::string_view y
     graph::SetTextJustify(graph::LeftText, graph::BottomText);
     WorldOutTextHere(title);
 
-    SetDrawColor(Yellow());
+    SetDrawColor(FrameYellow());
     const std::string xName = " " + std::string(xLabel);
     if (MeterMode()) {
         graph::SetTextJustify(graph::RightText, graph::BottomText);
@@ -219,7 +222,7 @@ void DrawChartTitles(int xp, int yp, std::string_view xLabel, std::string_view y
 void DrawChartAxes(int xp, int yp, double margin, double xmin, double xmax, double ymin,
                    double ymax) {
     SavedColor saved;
-    SetDrawColor(Yellow());
+    SetDrawColor(FrameYellow());
     const double dx = xmax - xmin, dy = ymax - ymin;
     const double xo = AxisOrigin(xp, xmin, xmax), yo = AxisOrigin(yp, ymin, ymax);
     const double xEnd = xmax + margin * dx, yEnd = ymax + margin * dy;
@@ -238,7 +241,7 @@ void DrawChartAxes(int xp, int yp, double margin, double xmin, double xmax, doub
 void ChooseAxisExponents(int xp, int yp, double xmin, double xmax, double ymin, double ymax,
                          double& xExp, double& yExp) {
     SavedColor saved;
-    SetDrawColor(Yellow());
+    SetDrawColor(FrameYellow());
     const double dx = xmax - xmin, dy = ymax - ymin;
     const double xo = AxisOrigin(xp, xmin, xmax), yo = AxisOrigin(yp, ymin, ymax);
     if (const int e = AxisExponent(xmin, xmax); e > 0) {
@@ -267,7 +270,8 @@ void DrawXTicks(double step, double xmin, double xmax, double ymin, double ymax,
                 int xp, int yp) {
     {
         SavedColor saved;
-        SetDrawColor(Yellow());
+        // The meter's labels sit above its scale, inside the data area.
+        SetDrawColor(MeterMode() ? Yellow() : FrameYellow());
         const double yo = AxisOrigin(yp, ymin, ymax);
         if (MeterMode()) {
             graph::SetTextJustify(graph::CenterText, graph::BottomText);
@@ -303,7 +307,7 @@ void DrawXTicks(double step, double xmin, double xmax, double ymin, double ymax,
 void DrawYTicks(double step, double xmin, double xmax, double ymin, double ymax, double yExp,
                 int xp, int yp) {
     SavedColor saved;
-    SetDrawColor(Yellow());
+    SetDrawColor(FrameYellow());
     const double xo = AxisOrigin(xp, xmin, xmax);
     graph::SetTextJustify(graph::RightText, graph::CenterText);
     for (const auto [y, signedStep] : TickPositions(step, ymin, ymax, yp, TickBase::Unmarked)) {

@@ -27,9 +27,11 @@ bool penDown = false;
 
 using ColorTable = std::array<std::uint8_t, 16>;
 constexpr ColorTable kColorIdentity = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-// Black, Cyan, LightBlue and Yellow go black, the rest white: a blue chart with a yellow
-// curve stays readable as a white one with a black curve.
-constexpr ColorTable kColorMono = {0, 15, 15, 0, 15, 15, 15, 15, 15, 0, 15, 15, 15, 15, 0, 15};
+// Two colours only: what is bright on a colour display goes white, what is dark goes
+// black. Lit lamps (cyan, green, red) are white, dark lamps (dark gray) and the panels
+// (magenta) black; a chart's data area (blue) is white with a black curve (yellow). Text
+// that would vanish on its background is drawn in the other colour (ColorOn).
+constexpr ColorTable kColorMono = {0, 15, 15, 15, 15, 0, 15, 15, 0, 0, 15, 15, 15, 15, 0, 15};
 ColorTable colorMap = kColorIdentity;
 
 int RoundHalfAway(double value) { return static_cast<int>(std::lround(value)); }
@@ -167,6 +169,12 @@ WorldLimits CurrentWorldLimits() {
 int CurrentWindow() { return current.window; }
 bool MonoDisplay() { return monoDisplay; }
 int ColorMap(int color) { return colorMap[color]; }
+
+int ColorOn(int color, int background) {
+    const int ink = ColorMap(color);
+    if (!monoDisplay || ink != ColorMap(background)) return ink;
+    return ink == graph::Black ? graph::White : graph::Black;
+}
 
 void SetPenDown(bool down) { penDown = down; }
 

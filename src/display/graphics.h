@@ -48,6 +48,9 @@ WorldLimits CurrentWorldLimits();  // as SelectWindow or a later Scale set them
 int CurrentWindow();
 bool MonoDisplay();
 int ColorMap(int color);  // the colour to draw for the colour wanted on a colour display
+// ColorMap(color), except on a monochrome display where that is the colour `background`
+// maps to too: then the other one of black and white, so that the drawing stays visible.
+int ColorOn(int color, int background);
 
 // Primitives, in world coordinates of the current window.
 void SetPenDown(bool down);

@@ -38,18 +38,23 @@ constexpr Point kTextPosition = {1, 2};
 
 int Lit() { return ColorMap(graph::Cyan); }
 int Dark() { return ColorMap(graph::DarkGray); }
+// White on the magenta panels, black on the text lines and the cyan title bars; on a
+// monochrome display whichever of the two shows on that background.
+int PanelWhite() { return ColorOn(graph::White, graph::Magenta); }
+int TitleWhite() { return ColorOn(graph::White, graph::Cyan); }
+int TextBlack() { return ColorOn(graph::Black, graph::Magenta); }
 
 // The lamp's state is the colour of its inner ring.
 // The inner ring carries the lamp's state; its disc is filled too, so a lamp reads as lit
 // or dark at a glance and at its centre.
-void PaintLamp(Point centre, double innerRadius, int color) {
-    graph::SetFillStyle(graph::SolidFill, color);
+void PaintLamp(Point centre, double innerRadius, int color, int pattern = graph::SolidFill) {
+    graph::SetFillStyle(pattern, color);
     SetDrawColor(color);
     WorldFillCircle(centre.x, centre.y, innerRadius);
 }
 
 void DrawDarkLamp(Point centre, LampSize size) {
-    SetDrawColor(ColorMap(graph::White));
+    SetDrawColor(PanelWhite());
     WorldCircle(centre.x, centre.y, size.outer);
     PaintLamp(centre, size.inner, Dark());
 }
@@ -116,9 +121,10 @@ void DrawPanel(int window, std::string_view title, const PanelLayout& layout) {
     SetDrawColor(ColorMap(graph::White));
     WorldLineTo(w - 0.22, h - 1.21);
 
+    SetDrawColor(TitleWhite());
     WriteText(layout.titleAt, 20, 8, title);
     for (const Label& label : layout.labels) {
-        SetDrawColor(ColorMap(graph::White));
+        SetDrawColor(PanelWhite());
         WriteText(label.at, 14, 8, label.text);
     }
     graph::SetFillStyle(graph::SolidFill, Dark());
@@ -241,9 +247,16 @@ void ShowTrafficLight(int window, std::uint16_t lamps) {
     // Green at the bottom, yellow (colour 14 itself, on mono too) in the middle, red on top.
     const std::array<int, 3> litColors = {ColorMap(graph::Green), graph::Yellow,
                                           ColorMap(graph::Red)};
-    for (int k = 1; k <= 3; ++k)
-        PaintLamp({kLampColumn, double(k)}, kPanelLamp.inner,
-                  (lamps >> (k - 1) & 1) ? litColors[k - 1] : Dark());
+    // Two colours cannot tell green, yellow and red apart: there the lit lamps differ by
+    // their fill as well as by their place.
+    const std::array<int, 3> litFills = MonoDisplay()
+        ? std::array<int, 3>{graph::SolidFill, graph::CloseDotFill, graph::XHatchFill}
+        : std::array<int, 3>{graph::SolidFill, graph::SolidFill, graph::SolidFill};
+    for (int k = 1; k <= 3; ++k) {
+        const bool lit = lamps >> (k - 1) & 1;
+        PaintLamp({kLampColumn, double(k)}, kPanelLamp.inner, lit ? litColors[k - 1] : Dark(),
+                  lit ? litFills[k - 1] : graph::SolidFill);
+    }
 }
 
 void DrawTextPanel(int window, std::string_view text) {
@@ -252,7 +265,7 @@ void DrawTextPanel(int window, std::string_view text) {
         SavedColorAndFill saved;
         RaisedFrame(kTextPanelWidth, kTextPanelHeight);
     }
-    SetDrawColor(ColorMap(graph::Black));
+    SetDrawColor(TextBlack());
     WriteText(kTextPosition, 20, 65, text);
 }
 
@@ -261,7 +274,7 @@ void ShowTextLine(int window, std::string_view text) {
     // Drawing the last text in the background colour erases it.
     SetDrawColor(ColorMap(graph::Magenta));
     WriteText(kTextPosition, 20, 65, lastTextShown);
-    SetDrawColor(ColorMap(graph::Black));
+    SetDrawColor(TextBlack());
     WriteText(kTextPosition, 20, 65, text);
     lastTextShown = text;
     SetDrawColor(ColorMap(graph::LightGreen));

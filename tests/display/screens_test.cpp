@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -122,6 +123,75 @@ TEST_F(ScreenTest, ScreensBuildAgainFromScratch) {
     graph::CloseGraph();
     ShowGeneralScreen();
     EXPECT_EQ(UpwardColumn(CardWindow::Inputs, 8), std::vector<int>(8, graph::DarkGray));
+}
+
+// The Hercules card: two colours. Every text has both of them in its box, and every lamp
+// state looks different from the others.
+class MonoScreenTest : public ScreenTest {
+protected:
+    MonoScreenTest() { ::setenv("DRONVIK_ADAPTER", "hercmono", 1); }
+    ~MonoScreenTest() override { ::unsetenv("DRONVIK_ADAPTER"); }
+
+    // Whether both colours show, a few pixels each at least, in the box of a left- and
+    // bottom-justified text of `length` characters at world (x, y) of window n.
+    bool Readable(int n, double x, double y, std::size_t length) {
+        int left = 0, bottom = 0;
+        display_testing::ScreenPoint(n, x, y, left, bottom);
+        int white = 0, black = 0;
+        for (int py = bottom - 7; py <= bottom; ++py)
+            for (int px = left; px < left + 8 * static_cast<int>(length); ++px)
+                (Pixel(px, py) == graph::Black ? black : white) += 1;
+        return white >= 4 && black >= 4;
+    }
+    // The pixels of a lamp's disc, around its centre.
+    std::vector<int> Disc(int n, double x, double y) {
+        int cx = 0, cy = 0;
+        display_testing::ScreenPoint(n, x, y, cx, cy);
+        std::vector<int> pixels;
+        for (int py = cy - 4; py <= cy + 4; ++py)
+            for (int px = cx - 4; px <= cx + 4; ++px) pixels.push_back(Pixel(px, py));
+        return pixels;
+    }
+};
+
+TEST_F(MonoScreenTest, GeneralScreenLabelsAndLampsCanBeRead) {
+    ShowGeneralScreen();
+    ASSERT_TRUE(MonoDisplay());
+    ASSERT_EQ(graph::GetMaxX(), 719);
+    EXPECT_TRUE(Readable(CardWindow::Inputs, 1, 9, 8)) << "VHODI 8X";
+    for (int k = 1; k <= 8; ++k) EXPECT_TRUE(Readable(CardWindow::Inputs, 2, k - 0.2, 6)) << "Vhod " << k;
+    EXPECT_TRUE(Readable(CardWindow::Outputs, 2.3, 14 - 1 - 1.5, 7)) << "IZHOD 1";
+    EXPECT_TRUE(Readable(CardWindow::Motors, 2, 0.8, 7)) << "MOTOR 1";
+    EXPECT_TRUE(Readable(CardWindow::Relays, 4, 6.5 - 1 - 1.6, 5)) << "RELE1";
+    EXPECT_TRUE(Readable(CardWindow::Relays, 0.5, 6.5 - 1.1, 17)) << "RELE IZHODI 4X";
+    EXPECT_TRUE(Readable(CardWindow::Hint, 1, 2, 31)) << "the hint";
+    EXPECT_TRUE(Readable(CardWindow::DacGraph, -3, 14 + 2.8, 14)) << "the graph's title";
+
+    const std::vector<int> dark = Disc(CardWindow::Outputs, 1, 14 - 1 - 1);
+    ShowOutputs(CardWindow::Outputs, 0x001);
+    EXPECT_NE(Disc(CardWindow::Outputs, 1, 14 - 1 - 1), dark) << "output 1 lit";
+    EXPECT_EQ(Disc(CardWindow::Outputs, 1, 14 - 2 - 1), dark) << "output 2 dark";
+    ShowComment("KORAK 1");
+    EXPECT_TRUE(Readable(CardWindow::Comment, 1, 2, 7)) << "the comment";
+}
+
+TEST_F(MonoScreenTest, TrafficLightsShowEveryLampStateApart) {
+    ShowTrafficLightScreen();
+    EXPECT_TRUE(Readable(CardWindow::TrafficLight1, 0.5, 9, 13)) << "SEMAFOR 1";
+    EXPECT_TRUE(Readable(CardWindow::TrafficLight1, 2, 2.8, 5)) << "RDECA";
+    for (int k = 1; k <= 3; ++k) {
+        ShowTrafficLight(CardWindow::TrafficLight1, 0);
+        const std::vector<int> off = Disc(CardWindow::TrafficLight1, 1, k);
+        ShowTrafficLight(CardWindow::TrafficLight1, static_cast<std::uint16_t>(1 << (k - 1)));
+        EXPECT_NE(Disc(CardWindow::TrafficLight1, 1, k), off) << "lamp " << k;
+    }
+    // Lit, green, yellow and red each look their own: each lamp's disc, centred.
+    ShowTrafficLight(CardWindow::TrafficLight1, 7);
+    const std::vector<int> green = Disc(CardWindow::TrafficLight1, 1, 1), yellow = Disc(CardWindow::TrafficLight1, 1, 2),
+                           red = Disc(CardWindow::TrafficLight1, 1, 3);
+    EXPECT_NE(green, yellow);
+    EXPECT_NE(green, red);
+    EXPECT_NE(yellow, red);
 }
 
 }  // namespace

@@ -204,16 +204,15 @@ protected:
     }
 };
 
-TEST_F(MonoTest, ColorMapAndLamps) {
+TEST_F(MonoTest, BrightColoursGoWhiteDarkOnesBlack) {
     ASSERT_TRUE(MonoDisplay());
-    const int mono[16] = {0, 15, 15, 0, 15, 15, 15, 15, 15, 0, 15, 15, 15, 15, 0, 15};
+    const int mono[16] = {0, 15, 15, 15, 15, 0, 15, 15, 0, 0, 15, 15, 15, 15, 0, 15};
     for (int i = 0; i < 16; ++i) EXPECT_EQ(ColorMap(i), mono[i]) << i;
-
-    DefineWindow(1, 0.02, 0.1, 0.3, 0.99);
-    DrawInputPanel(1, "VHODI 8X");
-    ShowInputs(1, 0x01);
-    EXPECT_EQ(LampRing(1, 1, 1, 0.3), graph::Black);  // lit
-    EXPECT_EQ(LampRing(1, 1, 2, 0.3), graph::White);  // dark
+    // Ink that would vanish on its background takes the other colour.
+    EXPECT_EQ(ColorOn(graph::White, graph::Magenta), graph::White);
+    EXPECT_EQ(ColorOn(graph::White, graph::Cyan), graph::Black);
+    EXPECT_EQ(ColorOn(graph::Black, graph::Magenta), graph::White);
+    EXPECT_EQ(ColorOn(graph::Yellow, graph::Blue), graph::Black);
 }
 
 TEST_F(MonoTest, ColourAdapterMapsEveryColourToItself) {
@@ -222,6 +221,7 @@ TEST_F(MonoTest, ColourAdapterMapsEveryColourToItself) {
     InitGraphics();
     EXPECT_FALSE(MonoDisplay());
     for (int i = 0; i < 16; ++i) EXPECT_EQ(ColorMap(i), i);
+    EXPECT_EQ(ColorOn(graph::White, graph::White), graph::White);
 }
 
 }  // namespace
