@@ -36,13 +36,16 @@ void WriteLine(platform::TextScreen& screen, std::string_view line) {
     ++screen.cursorRow;
 }
 
-// A closed window also ends the wait, so the program cannot hang on a message.
-void WaitForEnter(platform::Host& host) {
+enum class AnyKey : bool { No, Yes };
+
+// Until Enter (or any key) is pressed. A closed window also ends the wait, so the program
+// cannot hang on a message.
+void WaitForKey(platform::Host& host, AnyKey any) {
     for (;;) {
         while (auto event = host.PollEvent()) {
             if (event->type == platform::InputEvent::Type::Quit) return;
             if (event->type == platform::InputEvent::Type::Key &&
-                event->keyCode == platform::kbEnter)
+                (any == AnyKey::Yes || event->keyCode == platform::kbEnter))
                 return;
         }
         host.WaitForEvent(1000);
@@ -69,7 +72,10 @@ void FailGraphics(std::initializer_list<std::string_view> lines, ClearScreen cle
         // Also on stderr: a window closes with the program and takes the message along.
         std::fprintf(stderr, "%s\n", platform::Cp852ToUtf8(line).c_str());
     }
-    if (await == AwaitEnter::Yes) WaitForEnter(host);
+    if (await == AwaitEnter::Yes)
+        WaitForKey(host, AnyKey::No);
+    else if (host.screenClosesWithProgram)
+        WaitForKey(host, AnyKey::Yes);  // else the window would close over the message
     if (fatalExitHook) fatalExitHook();
     std::exit(1);
 }

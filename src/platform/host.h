@@ -78,6 +78,10 @@ public:
     SidePanel* GetSidePanel() const { return sidePanel_; }
     bool sidePanelShown = true;
 
+    // True for a host whose screen is a window that closes when the program ends, taking
+    // a last message along: such a message waits for a key or the close request first.
+    bool screenClosesWithProgram = false;
+
     // The next event will be Quit.
     static void RequestQuit();
     // Whether a request to quit (the close request, a termination signal) waits in the queue.

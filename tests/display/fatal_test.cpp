@@ -147,6 +147,39 @@ TEST_F(StartupTest, DamagedDriverEndsWithThreeLines) {
                       "Invalid device driver file (EGAVGA.BGI)"}));
 }
 
+// In a window, which closes with the program, the message waits for any key or the close
+// request; on the headless host the program ends at once, its key still queued.
+TEST_F(StartupTest, AWindowKeepsTheMessageUntilAKeyOrTheCloseRequest) {
+    ::setenv("INICPATH", "C:\\NIKJER", 1);
+    SetFatalExitHook([] {
+        DumpTextScreen();
+        std::fprintf(stderr, "pending=%d\n", platform::TheHost().EventPending() ? 1 : 0);
+    });
+    platform::InputEvent quit;
+    quit.type = platform::InputEvent::Type::Quit;
+    const struct {
+        bool window;
+        platform::InputEvent event;
+        const char* pending;
+    } cases[] = {
+        {false, platform::InputEvent::Key(platform::kbSpace), "pending=1"},
+        {true, platform::InputEvent::Key(platform::kbSpace), "pending=0"},
+        {true, quit, "pending=0"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EXIT(
+            {
+                host().screenClosesWithProgram = c.window;
+                host().PushEvent(c.event);
+                InitGraphics();
+            },
+            testing::ExitedWithCode(1),
+            Rows({"Napaka pri inicializaciji grafike ", "Poglej  path  do  *.BGI",
+                  "Device driver file not found (EGAVGA.BGI)", ""}) + c.pending)
+            << c.window;
+    }
+}
+
 TEST_F(StartupTest, HookRunsBeforeTheExit) {
     SetFatalExitHook([] { std::fprintf(stderr, "hooked\n"); });
     EXPECT_EXIT(InitGraphics(), testing::ExitedWithCode(1), "hooked");

@@ -168,7 +168,9 @@ std::unique_ptr<SdlHost> SdlHost::Create(std::string* error) {
 }
 
 SdlHost::SdlHost(SDL_Window* window, SDL_Renderer* renderer, ConsoleFont font)
-    : window_(window), renderer_(renderer), font_(std::move(font)), startNanos_(SteadyNanos()) {}
+    : window_(window), renderer_(renderer), font_(std::move(font)), startNanos_(SteadyNanos()) {
+    screenClosesWithProgram = true;
+}
 
 SdlHost::~SdlHost() {
     tone_.Play(0);

@@ -328,6 +328,7 @@ TEST_F(Window, EveryKeyArrivesOnceWhetherAsCodeOrAsText) {
 }
 
 TEST_F(Window, ClosingTheWindowAsksToQuit) {
+    EXPECT_TRUE(host_->screenClosesWithProgram) << "a last message waits for a key in the window";
     Drain();
     SDL_Event quit{};
     quit.type = SDL_QUIT;
