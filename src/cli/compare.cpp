@@ -6,6 +6,7 @@
 #include <ostream>
 #include <system_error>
 
+#include "cli/chart.h"
 #include "cli/signals.h"
 #include "cli/simulation.h"
 #include "cli/tablefiles.h"
@@ -21,6 +22,7 @@ namespace fs = std::filesystem;
 constexpr OptionInfo kCompareOptions[] = {
     {"--scenario", "SCEN", "run both under this scenario (docs/tools.md)"},
     {"--for", "SECONDS", "press the stop key after SECONDS of each run (10 if not given)"},
+    {"--chart", "OUT", "draw both runs' timing charts into OUT (.png or .svg), the first difference marked"},
 };
 
 // One tick of the card's clock, 1/18.2 s: two runs that change a signal this close agree.
@@ -85,6 +87,7 @@ std::string Summary(const Comparison& c) {
 struct RunSignals {
     std::vector<Signal> signals;
     tables::TableKind kind = tables::tkNone;
+    ChartedRun chart;
 };
 std::optional<RunSignals> RunForSignals(const std::string& path, const RunSettings& settings, std::string& problem) {
     const auto table = ReadTable(path, problem);
@@ -93,12 +96,14 @@ std::optional<RunSignals> RunForSignals(const std::string& path, const RunSettin
     traced.trace = true;  // the signals come from the card's accesses
     const auto record = SimulateRun(*table, traced, problem);
     if (!record) return std::nullopt;
-    return RunSignals{SignalsOf(table->kind, record->trace), table->kind};
+    ChartedRun chart = ChartOf(*table, *record);
+    return RunSignals{chart.signals, table->kind, std::move(chart)};
 }
 
 // The student's run against the reference's; nothing with `problem` set when it cannot be had.
 std::optional<Comparison> CompareStudent(const RunSignals& reference, const std::string& path,
-                                         const RunSettings& settings, std::string& problem) {
+                                         const RunSettings& settings, std::string& problem,
+                                         const std::string* chartPath = nullptr) {
     const auto student = RunForSignals(path, settings, problem);
     if (!student) return std::nullopt;
     if (student->kind != reference.kind) {
@@ -106,7 +111,18 @@ std::optional<Comparison> CompareStudent(const RunSignals& reference, const std:
                   std::string(tables::KindName(reference.kind)) + " table";
         return std::nullopt;
     }
-    return Compare(reference.signals, student->signals);
+    Comparison comparison = Compare(reference.signals, student->signals);
+    if (chartPath) {
+        std::optional<ChartMark> mark;
+        if (comparison.first)
+            mark = ChartMark{comparison.first->ms, "first difference: " + FirstDifference(*comparison.first)};
+        ChartedRun referenceChart = reference.chart, studentChart = student->chart;
+        referenceChart.title = "reference: " + referenceChart.title;
+        studentChart.title = "student: " + studentChart.title;
+        problem = WriteFigure(*chartPath, TimingChart({referenceChart, studentChart}, mark));
+        if (!problem.empty()) return std::nullopt;
+    }
+    return comparison;
 }
 
 // The tables of a class in a folder, by name.
@@ -147,8 +163,14 @@ int CompareTool(const Tool& tool, const Invocation& given, std::ostream& out, st
         return kUnusable;
     }
     std::error_code ignored;
-    if (fs::is_directory(studentPath, ignored)) return CompareClass(*reference, studentPath, *settings, out);
-    const auto comparison = CompareStudent(*reference, studentPath, *settings, problem);
+    if (fs::is_directory(studentPath, ignored)) {
+        if (given.Has("--chart")) {
+            err << Prefix(tool.info) << "--chart draws one student's table, not a folder of them\n";
+            return kUnusable;
+        }
+        return CompareClass(*reference, studentPath, *settings, out);
+    }
+    const auto comparison = CompareStudent(*reference, studentPath, *settings, problem, given.Value("--chart"));
     if (!comparison) {
         err << Prefix(tool.info) << problem << '\n';
         return kUnusable;

@@ -2,6 +2,7 @@
 // CSV line per executed row.
 #include <ostream>
 
+#include "cli/chart.h"
 #include "cli/runlog.h"
 #include "cli/simulation.h"
 #include "cli/tablefiles.h"
@@ -22,6 +23,7 @@ constexpr OptionInfo kRunOptions[] = {
     {"--csv", "STYLE", "plain (comma, decimal point) or sl (semicolon, decimal comma, BOM)"},
     {"--trace", "FILE", "write every card access to FILE (docs/cardtrace.md)"},
     {"--points", "FILE", "write a measurement table's A/D points to FILE"},
+    {"--chart", "OUT", "draw the run's timing chart into OUT, a .png or .svg file"},
 };
 
 std::optional<runner::CsvStyle> TakeStyle(const Tool& tool, const Invocation& given, std::ostream& err) {
@@ -63,7 +65,7 @@ int Run(const Tool& tool, const Invocation& given, std::ostream& out, std::ostre
         return kUnusable;
     }
     RunSettings traced = *settings;
-    traced.trace = given.Has("--trace");
+    traced.trace = given.Has("--trace") || given.Has("--chart");
     const auto record = SimulateRun(*table, traced, problem);
     if (!record) {
         err << Prefix(tool.info) << problem << '\n';
@@ -74,6 +76,12 @@ int Run(const Tool& tool, const Invocation& given, std::ostream& out, std::ostre
     bool written = WriteOption(tool, given, "--log", log, err);
     written = WriteOption(tool, given, "--trace", TraceCsv(record->trace), err) && written;
     written = WriteOption(tool, given, "--points", runner::PointsCsv(record->points, *style), err) && written;
+    if (const std::string* chart = given.Value("--chart")) {
+        if (std::string failure = WriteFigure(*chart, TimingChart({ChartOf(*table, *record)}, std::nullopt)); !failure.empty()) {
+            err << Prefix(tool.info) << failure << '\n';
+            written = false;
+        }
+    }
     return written ? kClean : kUnusable;
 }
 

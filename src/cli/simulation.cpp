@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "card/card.h"
+#include "cli/figure.h"
 #include "card/ticks.h"
 #include "display/graphics.h"
 #include "graph/driverinstall.h"
@@ -172,6 +173,10 @@ std::optional<RunSettings> TakeRunSettings(const ToolInfo& tool, const Invocatio
     const auto inputs = keySeconds ? InputsOption(tool, given, "--inputs", 0, err) : std::nullopt;
     const auto adc = inputs ? NumberOption(tool, given, "--adc", kVolts, 0, err) : std::nullopt;
     if (!adc) return std::nullopt;
+    if (const std::string* chart = given.Value("--chart"); chart && !FigurePathProblem(*chart).empty()) {
+        err << Prefix(tool) << FigurePathProblem(*chart) << '\n';
+        return std::nullopt;
+    }
     RunSettings settings;
     settings.keyMs = static_cast<std::uint32_t>(*keySeconds * 1000);
     settings.inputs = *inputs;

@@ -46,7 +46,8 @@ struct RunRecord {
 };
 
 // The settings the options --for (--stop-at), --inputs, --adc and --scenario give, those
-// of them the tool takes; nothing after saying on `err` what is wrong.
+// of them the tool takes, with --chart's path checked before anything runs; nothing after
+// saying on `err` what is wrong.
 std::optional<RunSettings> TakeRunSettings(const ToolInfo& tool, const Invocation& given, std::ostream& err);
 
 // Nothing, with `problem` set, when no drive could be prepared for the run.

@@ -100,7 +100,15 @@ bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string
     };
     struct stat existing {};
     const bool exists = ::stat(target.c_str(), &existing) == 0;
-    if (exists && !S_ISREG(existing.st_mode)) return fail(S_ISDIR(existing.st_mode) ? EISDIR : EINVAL);
+    if (exists && S_ISDIR(existing.st_mode)) return fail(EISDIR);
+    // A device or a pipe (/dev/null, a FIFO) takes the bytes as they come.
+    if (exists && !S_ISREG(existing.st_mode)) {
+        Descriptor device(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
+        if (device.Get() < 0) return fail(errno);
+        if (int cause = WriteAll(device.Get(), bytes)) return fail(cause);
+        if (int cause = device.Close()) return fail(cause);
+        return true;
+    }
 
     std::string temporary = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
     Descriptor file(::mkstemp(temporary.data()));

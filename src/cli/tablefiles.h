@@ -15,7 +15,8 @@ namespace cli {
 std::optional<std::string> ReadWholeFile(const std::string& path, std::string& problem);
 // Writes beside the target and renames it over the target, so a failure never leaves a
 // half-written file. A target that exists keeps its permissions; a symbolic link is
-// written through to the file it names. False, with `problem` set, on failure.
+// written through to the file it names; a device or a pipe is written directly. False,
+// with `problem` set, on failure.
 bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string& problem);
 
 std::span<const std::uint8_t> AsBytes(std::string_view bytes);

@@ -17,6 +17,7 @@
 
 #include "card/card.h"
 #include "platform/file.h"
+#include "platform/png.h"
 #include "cardsim/simulatedcard.h"
 #include "tables/rowrecord.h"
 
@@ -590,6 +591,22 @@ TEST_F(TableCommands, CompareGradesAgainstTheReference) {
     EXPECT_EQ(Run({"compare", Path("TABELA/REF.DAT"), Path("SEMAFOR/PREHOD.DAT")}), 2);
     EXPECT_EQ(err.str(), "dronvik compare: " + Path("SEMAFOR/PREHOD.DAT") +
                              ": a SEMAFOR table, the reference is a TABELA table\n");
+}
+
+// The charts of a run and of a comparison are written where asked, in either format.
+TEST_F(TableCommands, RunAndCompareDrawTimingCharts) {
+    ASSERT_EQ(Run({"load", std::string(DRONVIK_SAMPLES_DIR) + "/SEMAFOR/PREHOD.txt", Path("SEMAFOR/PREHOD.DAT")}), 0);
+    ASSERT_EQ(Run({"run", Path("SEMAFOR/PREHOD.DAT"), "--for", "12", "--chart", Path("prehod.png")}), 0) << err.str();
+    const platform::RgbImage chart = platform::ReadPng(Path("prehod.png"));
+    EXPECT_EQ(chart.width, 1600);
+    EXPECT_GT(chart.height, 200);
+    ASSERT_EQ(Run({"compare", Path("SEMAFOR/PREHOD.DAT"), Path("SEMAFOR/PREHOD.DAT"), "--chart", Path("cmp.svg")}), 0);
+    EXPECT_NE(Get("cmp.svg").find("student: "), std::string::npos);
+    EXPECT_EQ(Run({"run", Path("SEMAFOR/PREHOD.DAT"), "--chart", Path("prehod.gif")}), 2);
+    EXPECT_EQ(err.str(), "dronvik run: " + Path("prehod.gif") + ": a chart is a .png or a .svg file\n");
+    EXPECT_EQ(out.str(), "");  // refused before the run
+    EXPECT_EQ(Run({"compare", Path("SEMAFOR/PREHOD.DAT"), Path("SEMAFOR"), "--chart", Path("cmp.svg")}), 2);
+    EXPECT_EQ(err.str(), "dronvik compare: --chart draws one student's table, not a folder of them\n");
 }
 
 }  // namespace

@@ -1,0 +1,42 @@
+#pragma once
+// Timing charts of runs, as a logic analyser draws them (docs/tools.md): a lane per
+// signal that changes, named as the table's columns; the D/A and A/D as traces in volts;
+// the executed rows' comments along the time axis. Sized for a landscape A4 page.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/figure.h"
+#include "cli/signals.h"
+#include "cli/simulation.h"
+#include "cli/tablefiles.h"
+
+namespace cli {
+
+struct ChartedRow {
+    std::uint32_t startMs = 0;
+    std::string comment;  // code page 852
+};
+
+struct ChartedRun {
+    std::string title;  // code page 852
+    std::vector<Signal> signals;
+    std::vector<ChartedRow> rows;
+    std::uint32_t endMs = 0;
+};
+
+// A red line across the chart at a moment, with its label.
+struct ChartMark {
+    std::uint32_t ms = 0;
+    std::string label;
+};
+
+// One run, or two one under the other on the same time axis; the lanes shown are the
+// signals that change in any of them.
+Figure TimingChart(const std::vector<ChartedRun>& runs, const std::optional<ChartMark>& mark);
+
+// What a chart shows of a run of `table` whose trace was kept.
+ChartedRun ChartOf(const TableFile& table, const RunRecord& record);
+
+}  // namespace cli
