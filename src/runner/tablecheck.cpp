@@ -71,11 +71,10 @@ void SetAnalog(RowSummary& summary, std::optional<std::uint16_t> value, double v
     summary.analogVolts = volts;
 }
 
-RowSummary Summarise(tables::GeneralRow row, std::uint32_t number) {
+RowSummary Summarise(tables::GeneralRow row) {
     RowSummary summary;
+    // The runner's corrections shape what the row does; CheckFields says them in words.
     const RowCheck check = CheckGeneralRow(row);
-    summary.faults = check.FieldMessages;
-    if (check.HasError()) summary.faults.push_back(RowErrorLine(static_cast<std::uint16_t>(number)));
     const DecodedGeneralRow decoded = DecodeRow(row);
     summary.comment = row.Text(GeneralField::Komentar);
     summary.conditional = decoded.Inputs.Present || decoded.AnalogWindow;
@@ -103,9 +102,9 @@ RowSummary Summarise(tables::GeneralRow row, std::uint32_t number) {
     return summary;
 }
 
-RowSummary Summarise(tables::TrafficLightRow row, std::uint32_t number) {
+RowSummary Summarise(tables::TrafficLightRow row) {
     RowSummary summary;
-    if (CheckTrafficLightRow(row).HasError()) summary.faults.push_back(RowErrorLine(static_cast<std::uint16_t>(number)));
+    CheckTrafficLightRow(row);
     const DecodedTrafficLightRow decoded = DecodeRow(row);
     summary.comment = row.Text(TrafficLightField::Komentar);
     summary.conditional = decoded.Inputs.Present;
@@ -123,7 +122,7 @@ RowSummary Summarise(tables::TrafficLightRow row, std::uint32_t number) {
     return summary;
 }
 
-RowSummary Summarise(const tables::MeasurementRow& row, std::uint32_t) {
+RowSummary Summarise(const tables::MeasurementRow& row) {
     RowSummary summary;
     const DecodedMeasurementRow decoded = DecodeRow(row);
     summary.comment = row.Text(MeasurementField::Komentar);
@@ -146,9 +145,9 @@ bool ColumnTakes(tables::TableKind kind, std::string_view column, std::string_vi
     return text == "1" || text == "0";
 }
 
-// The findings about single fields: numbers wider than their field, texts their column
-// does not take. Texts longer than the runners allow are row errors already; the inputs
-// of a measurement row that tests nothing have their finding already.
+// The findings about single fields: numbers wider than their field, texts longer than the
+// runner takes (its row errors), texts their column does not take. The inputs of a
+// measurement row that tests nothing have their finding already.
 void CheckFields(tables::TableKind kind, std::span<const std::uint8_t> record, RowSummary& summary) {
     const bool measurement = kind == tables::tkMeasurement;
     const bool inputsReported = measurement && !summary.faults.empty() && summary.faults.front().starts_with("V1 and V2");
@@ -168,7 +167,13 @@ void CheckFields(tables::TableKind kind, std::span<const std::uint8_t> record, R
         empty = empty && text.empty();
         if (column == "KOMENTAR" || text.empty() || ColumnTakes(kind, column, text)) continue;
         const std::size_t allowed = IsMotorColumn(kind, column) ? 2 : 1;
-        if ((!measurement && text.size() > allowed) || (inputsReported && column.starts_with('V'))) continue;
+        if (!measurement && text.size() > allowed) {
+            summary.faults.push_back(column + " holds \"" + std::string(text) + "\", more than the " +
+                                     std::to_string(allowed) + (allowed == 1 ? " character" : " characters") +
+                                     " the runner takes: it halts the run at this row with a row error");
+            continue;
+        }
+        if (inputsReported && column.starts_with('V')) continue;
         summary.faults.push_back(column + " holds \"" + std::string(text) + "\": the column takes " +
                                  (IsMotorColumn(kind, column) ? "1L or 1D" : "1 or 0"));
     }
@@ -184,7 +189,7 @@ std::vector<RowSummary> SummariseRows(tables::TableKind kind, std::span<const st
         Row row;
         const auto record = file.subspan(static_cast<std::size_t>(tables::RowOffset(info, r)), Row::kSize);
         std::copy(record.begin(), record.end(), row.bytes.begin());
-        rows.push_back(Summarise(row, r + 1));
+        rows.push_back(Summarise(row));
         CheckFields(kind, record, rows.back());
     }
     return rows;
