@@ -28,10 +28,12 @@ void RunActions(const DecodedGeneralRow& row) {
     card::WriteOutputs(row.OutputWord);
     if (row.AnalogOutput) card::WriteAnalog(*row.AnalogOutput);
     if (row.Seconds <= 0) return;
-    // At least one cycle runs; a cycle without motors sleeps to the next tick.
+    // At least one cycle runs; a cycle without motors sleeps to the next tick. The D/A
+    // graph follows the converter's value meanwhile, not only its writes.
     TimedPhase phase(row.Seconds);
     do {
         if (!StepMotors(row.Motors)) AwaitTick();
+        card::PlotAnalogOutput();
     } while (!phase.Over());
 }
 

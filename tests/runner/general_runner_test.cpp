@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "card/card.h"
+#include "display/display_fixture.h"
 #include "display/screens.h"
 #include "display/widgets.h"
 #include "graph/graph.h"
@@ -493,6 +494,24 @@ TEST_F(GeneralRunnerTest, TwoRunsOfOneTableShowTheSameScreen) {
 
     ASSERT_EQ(firstRowScreens.size(), 2u);
     EXPECT_TRUE(firstRowScreens[0] == firstRowScreens[1]) << "the second run's screen differs";
+}
+
+// One D/A write, then a timed phase: the D/A graph draws the value the converter holds.
+TEST_F(GeneralRunnerTest, TheDacGraphFollowsTheConverterThroughATimedPhase) {
+    GeneralRow row = General({{GeneralField::DAiz, "1"}}, {{GeneralField::Vred, 6.0}, {GeneralField::Cas, 10.0}});
+    textui::TDosStream& stream = Table<GeneralRow>({row, EndRow()});
+    int pixel = -1;
+    runner::SetRowObserver([&](const runner::ExecutedRow& executed) {
+        if (executed.row == 1 && pixel < 0)
+            pixel = display_testing::WorldPixel(display::CardWindow::DacGraph, 8,
+                                                card::ByteToVolts(card::CalibratedDac(127)));
+    });
+    PressKeyWhen([&] { return pixel >= 0; });
+
+    runner::RunGeneralTable(stream);
+    runner::SetRowObserver(nullptr);
+
+    EXPECT_EQ(pixel, graph::Yellow);
 }
 
 TEST_F(GeneralRunnerTest, ClosingTheWindowEndsTheRunAndStaysPendingForTheShell) {
