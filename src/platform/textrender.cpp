@@ -461,11 +461,11 @@ std::filesystem::path ConsoleFont::DefaultFile(int height) {
     return folder / ("Lat2-VGA16" DRONVIK_CONSOLE_FONT_SUFFIX);
 }
 
-void RenderTextScreen(const TextScreen& screen, const ConsoleFont& font, bool blinkPhaseOn, RgbImage& out) {
+void RenderTextScreen(const TextScreen& screen, const ConsoleFont& font, bool blinkPhaseOn, FrameBuffer& out) {
     const int cellHeight = font.Height();
-    out.width = TextScreen::kColumns * 8;
-    out.height = TextScreen::kRows * cellHeight;
-    out.pixels.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
+    const int width = TextScreen::kColumns * 8;
+    if (out.Width() != width || out.Height() != TextScreen::kRows * cellHeight) out.Resize(width, TextScreen::kRows * cellHeight);
+    out.palette = kDefaultPalette;
     const bool showCursor = screen.cursorVisible && blinkPhaseOn && screen.cursorColumn >= 0 &&
                             screen.cursorColumn < TextScreen::kColumns && screen.cursorRow >= 0 &&
                             screen.cursorRow < TextScreen::kRows;
@@ -474,20 +474,25 @@ void RenderTextScreen(const TextScreen& screen, const ConsoleFont& font, bool bl
     for (int row = 0; row < TextScreen::kRows; ++row) {
         for (int column = 0; column < TextScreen::kColumns; ++column) {
             const Cell& cell = screen.At(column, row);
-            const Rgb foreground = kDefaultPalette[cell.attr & 0x0F];
-            const Rgb background = kDefaultPalette[(cell.attr >> 4) & 0x07];
+            const std::uint8_t foreground = cell.attr & 0x0F;
+            const std::uint8_t background = (cell.attr >> 4) & 0x07;
             const bool hidden = (cell.attr & 0x80) != 0 && !blinkPhaseOn;
             const bool cursorHere = showCursor && column == screen.cursorColumn && row == screen.cursorRow;
             const std::uint8_t* glyph = font.Glyph(cell.ch);
             for (int line = 0; line < cellHeight; ++line) {
                 const std::uint8_t bits = hidden ? 0 : glyph[line];
                 const bool cursorLine = cursorHere && line >= cursorTop;
-                Rgb* pixel = &out.pixels[static_cast<std::size_t>((row * cellHeight + line) * out.width + column * 8)];
-                for (int x = 0; x < 8; ++x)
-                    pixel[x] = (cursorLine || (bits & (0x80 >> x))) ? foreground : background;
+                std::uint8_t* pixel = &out.At(column * 8, row * cellHeight + line);
+                for (int x = 0; x < 8; ++x) pixel[x] = (cursorLine || (bits & (0x80 >> x))) ? foreground : background;
             }
         }
     }
+}
+
+void RenderTextScreen(const TextScreen& screen, const ConsoleFont& font, bool blinkPhaseOn, RgbImage& out) {
+    FrameBuffer indices;
+    RenderTextScreen(screen, font, blinkPhaseOn, indices);
+    out = ImageOf(indices);
 }
 
 }  // namespace platform

@@ -31,6 +31,8 @@ private:
 
 // The text screen as pixels: 640x400 for an 8x16 font. `blinkPhaseOn` shows blinking
 // characters and the cursor; while off they are hidden, as on the real adapter.
+// The same as colour indices of the 16-colour palette.
+void RenderTextScreen(const TextScreen& screen, const ConsoleFont& font, bool blinkPhaseOn, FrameBuffer& out);
 void RenderTextScreen(const TextScreen& screen, const ConsoleFont& font, bool blinkPhaseOn, RgbImage& out);
 
 }  // namespace platform

@@ -112,7 +112,8 @@ TEST_F(PanelWindow, StandsBesideTheScreenWithItsTitleAtEverySize) {
     struct Size {
         int width, height;
     };
-    for (const Size size : {Size{800, 450}, Size{1280, 720}, Size{1920, 1080}}) {
+    // The window is never smaller than the screen and the panel at their native size.
+    for (const Size size : {Size{900, 500}, Size{1280, 720}, Size{1920, 1080}}) {
         const std::string name = std::to_string(size.width) + "x" + std::to_string(size.height);
         SetWindowSize(size.width, size.height);
         const RgbImage shot = host_->ReadWindow();

@@ -44,6 +44,13 @@ ScreenLayout::ScreenLayout(int windowWidth, int windowHeight, int panelWidth) : 
     panel_ = {screen_.x + screenWidth, top, panelWidth_ ? pictureWidth - screenWidth : 0, pictureHeight};
 }
 
+int ScreenLayout::WholeScale() const {
+    const int scale = screen_.height / kScreenUnitsHigh;
+    const bool whole = scale > 0 && screen_.height == scale * kScreenUnitsHigh && screen_.width == scale * kScreenUnitsWide &&
+                       panel_.width == scale * panelWidth_;
+    return whole ? scale : 0;
+}
+
 std::optional<ImagePoint> ScreenLayout::ToImage(int windowX, int windowY, int imageWidth, int imageHeight) const {
     return PointIn(screen_, windowX, windowY, imageWidth, imageHeight);
 }

@@ -24,6 +24,8 @@ public:
     // The window areas the emulated screen and the panel fill; bars around stay black.
     PixelRect Screen() const { return screen_; }
     PixelRect Panel() const { return panel_; }
+    // k when the screen and the panel fill exactly k times their native size, else 0.
+    int WholeScale() const;
     // The pixel of a width x height image under a window pixel, or nullopt outside it.
     std::optional<ImagePoint> ToImage(int windowX, int windowY, int imageWidth, int imageHeight) const;
     // The same, with points outside pulled to the nearest edge pixel.

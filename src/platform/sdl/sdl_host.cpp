@@ -17,6 +17,7 @@ namespace {
 constexpr std::uint64_t kFrameMs = 16;   // present at most about 60 times a second
 constexpr std::uint64_t kBlinkMs = 250;  // on and off phases of blinking text and cursor
 constexpr int kTextWidth = TextScreen::kColumns * 8;
+constexpr int kScreenWidth = 640, kScreenHeight = 480;  // the picture's native size
 
 std::uint64_t SteadyNanos() {
     return static_cast<std::uint64_t>(
@@ -42,31 +43,10 @@ bool SomethingBlinks(const TextScreen& screen) {
     return false;
 }
 
-Uint32 Argb(const Rgb& colour) { return 0xFF000000u | Uint32{colour.r} << 16 | Uint32{colour.g} << 8 | colour.b; }
-
-// Copies colour indices through their palette into a streaming texture of the frame's
-// size, making the texture anew when the size changed.
-void Upload(SDL_Renderer* renderer, SDL_Texture*& texture, const FrameBuffer& frame) {
-    int width = 0, height = 0;
-    if (texture && (SDL_QueryTexture(texture, nullptr, nullptr, &width, &height) != 0 || width != frame.Width() ||
-                    height != frame.Height())) {
-        SDL_DestroyTexture(texture);
-        texture = nullptr;
-    }
-    if (!texture)
-        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, frame.Width(),
-                                    frame.Height());
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (!texture || SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0) return;
-    std::array<Uint32, 16> colours{};
-    for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = Argb(frame.palette[i]);
-    const std::uint8_t* source = frame.Pixels().data();
-    for (int y = 0; y < frame.Height(); ++y) {
-        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + y * pitch);
-        for (int x = 0; x < frame.Width(); ++x) row[x] = colours[*source++ & 0x0F];
-    }
-    SDL_UnlockTexture(texture);
+// Whether a surface keeps pixels as 32-bit 0x..RRGGBB words, the scaler's own layout.
+bool HoldsPackedRgb(const SDL_Surface& surface) {
+    const SDL_PixelFormat& format = *surface.format;
+    return format.BytesPerPixel == 4 && format.Rmask == 0xFF0000 && format.Gmask == 0x00FF00 && format.Bmask == 0x0000FF;
 }
 
 // The window's first size: twice the VGA picture, or the largest 4:3 size that fits the
@@ -121,8 +101,10 @@ std::unique_ptr<SdlHost> SdlHost::Create(std::string* error) {
     if (!font) return fail(fontError);
     // The program catches SIGINT itself and turns it into a Quit event.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    // Smooth scaling: 400 text lines do not divide evenly into most window heights.
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    // The host scales and sends the pictures itself: without a graphics driver the
+    // window's own pixels are the quickest way there, and looking for an accelerated
+    // driver first would cost a tenth of a second at every start.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // Without any display the video libraries would only add their own complaints.
     const auto isSet = [](const char* name) {
         const char* value = SDL_getenv(name);
@@ -147,37 +129,22 @@ std::unique_ptr<SdlHost> SdlHost::Create(std::string* error) {
         return fail(why);
     }
     SetProgramIcon(window);
-    SDL_SetWindowMinimumSize(window, 320, 240);
-    // No vertical sync: presenting happens inside the program's polls and must not hold
-    // them for a refresh; frames are paced by the host itself.
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer) {
-        const std::string why = std::string("cannot draw into the window: ") + SDL_GetError();
-        SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return fail(why);
-    }
-    std::unique_ptr<SdlHost> host(new SdlHost(window, renderer, std::move(*font)));
-    host->textTexture_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kTextWidth,
-                                           TextScreen::kRows * host->font_.Height());
-    if (!host->textTexture_) return fail(std::string("cannot draw into the window: ") + SDL_GetError());
+    SDL_SetWindowMinimumSize(window, kScreenWidth, kScreenHeight);
+    std::unique_ptr<SdlHost> host(new SdlHost(window, std::move(*font)));
+    if (!host->Canvas()) return fail(std::string("cannot draw into the window: ") + SDL_GetError());
     SDL_StartTextInput();
     host->PresentNow();
     return host;
 }
 
-SdlHost::SdlHost(SDL_Window* window, SDL_Renderer* renderer, ConsoleFont font)
-    : window_(window), renderer_(renderer), font_(std::move(font)), startNanos_(SteadyNanos()) {
+SdlHost::SdlHost(SDL_Window* window, ConsoleFont font)
+    : window_(window), font_(std::move(font)), startNanos_(SteadyNanos()) {
     screenClosesWithProgram = true;
 }
 
 SdlHost::~SdlHost() {
     tone_.Play(0);
-    if (textTexture_) SDL_DestroyTexture(textTexture_);
-    if (graphicsTexture_) SDL_DestroyTexture(graphicsTexture_);
-    if (panelTexture_) SDL_DestroyTexture(panelTexture_);
-    SDL_DestroyRenderer(renderer_);
+    if (shadow_) SDL_FreeSurface(shadow_);
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -196,6 +163,13 @@ void SdlHost::Pump() {
 void SdlHost::PushInput(const InputEvent& event) {
     Push(event);
     ++pushes_;
+    answerInput_ = true;
+}
+
+void SdlHost::ToggleFullScreen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    windowValid_ = false;
 }
 
 void SdlHost::Handle(const SDL_Event& event) {
@@ -207,10 +181,16 @@ void SdlHost::Handle(const SDL_Event& event) {
         break;
     }
     case SDL_KEYDOWN: {
-        // Ctrl-F12 shows or hides the card panel; the program never sees it.
-        if (event.key.keysym.sym == SDLK_F12 && (event.key.keysym.mod & KMOD_CTRL)) {
-            sidePanelShown = !sidePanelShown;
+        // Ctrl-F12 shows or hides the card panel, Alt-Enter makes the window fill the
+        // screen and back, as DOS emulators do; the program sees neither.
+        const SDL_Keysym& key = event.key.keysym;
+        const bool panelKey = key.sym == SDLK_F12 && (key.mod & KMOD_CTRL);
+        const bool fullScreenKey = key.sym == SDLK_RETURN && (key.mod & KMOD_ALT) && !(key.mod & KMOD_CTRL);
+        if (panelKey || fullScreenKey) {
+            if (panelKey) sidePanelShown = !sidePanelShown;
+            else if (!event.key.repeat) ToggleFullScreen();
             keyGaveCode_ = true;
+            answerInput_ = true;
             break;
         }
         const auto code = TranslateKey(event.key.keysym.sym, event.key.keysym.mod);
@@ -243,12 +223,7 @@ void SdlHost::Handle(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
         // A new size or an uncovered window needs drawing even though nothing changed.
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-            shownValid_ = false;
-        break;
-    case SDL_RENDER_TARGETS_RESET:
-    case SDL_RENDER_DEVICE_RESET:
-        shownValid_ = false;
-        panelUploaded_ = false;
+            windowValid_ = false;
         break;
     default: break;
     }
@@ -349,12 +324,17 @@ std::uint64_t SdlHost::NextWakeMicros(std::uint64_t until) const {
     std::uint64_t wake = until;
     // A change made just after the last present waits for the next frame.
     if (nowMs < nextPresentMs_) wake = std::min(wake, nextPresentMs_ * 1000);
-    if (Mode() == VideoMode::Text && SomethingBlinks(shownText_))
+    if (Mode() == VideoMode::Text && textRendered_ && SomethingBlinks(renderedText_))
         wake = std::min(wake, (nowMs / kBlinkMs + 1) * kBlinkMs * 1000);
     return wake;
 }
 
 void SdlHost::SleepUntil(std::uint64_t micros) {
+    // The program has done what the input asked and waits: show it now, not a frame later.
+    if (answerInput_) {
+        answerInput_ = false;
+        Present(false);
+    }
     const std::uint64_t pushesBefore = pushes_;
     for (;;) {
         Pump();
@@ -373,35 +353,14 @@ int SdlHost::PanelWidth() const {
     return panel && sidePanelShown ? std::max(panel->Width(), 0) : 0;
 }
 
-bool SdlHost::RedrawPanel() {
-    const int width = PanelWidth();
-    if (width != shownPanelWidth_) {
-        FitWindowToPanel(width);
-        shownPanelWidth_ = width;
-        shownValid_ = false;
-    }
-    if (!width) {
-        if (panelFrame_.Width() != 0) panelFrame_.Resize(0, 0);
-        drawnPanel_ = nullptr;
-        return false;
-    }
-    if (panelFrame_.Width() != width || panelFrame_.Height() != SidePanel::kHeight) {
-        panelFrame_.Resize(width, SidePanel::kHeight);
-        drawnPanel_ = nullptr;
-    }
-    if (drawnPanel_ == GetSidePanel() && !GetSidePanel()->Changed()) return false;
-    GetSidePanel()->Draw(panelFrame_);
-    drawnPanel_ = GetSidePanel();
-    panelUploaded_ = false;
-    ++counts_.panelDraws;
-    return panelFrame_.Pixels() != shownPanelPixels_;
-}
-
-// The window keeps its height and grows or shrinks by the panel, within the desktop.
+// The window keeps its height and grows or shrinks by the panel, within the desktop; it is
+// never smaller than the native size. A window filling the screen only places them anew.
 void SdlHost::FitWindowToPanel(int panelWidth) {
+    SDL_SetWindowMinimumSize(window_, kScreenWidth + panelWidth, kScreenHeight);
+    if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) return;
     int width = 0, height = 0;
     SDL_GetWindowSize(window_, &width, &height);
-    int wanted = static_cast<int>(std::int64_t{height} * (640 + panelWidth) / 480);
+    int wanted = static_cast<int>(std::int64_t{height} * (kScreenWidth + panelWidth) / kScreenHeight);
     SDL_Rect usable{};
     const bool bounded =
         SDL_GetDisplayUsableBounds(std::max(SDL_GetWindowDisplayIndex(window_), 0), &usable) == 0 && usable.w > 0;
@@ -414,106 +373,153 @@ void SdlHost::FitWindowToPanel(int panelWidth) {
 }
 
 void SdlHost::PresentIfDue() {
-    const std::uint64_t nowMs = ElapsedMicros() / 1000;
-    if (nowMs < nextPresentMs_) return;
-    const bool blinkOn = (nowMs / kBlinkMs) % 2 == 0;
-    const bool panelChanged = RedrawPanel();
-    if (shownValid_ && !panelChanged && !ChangedSinceShown(blinkOn)) return;
-    Draw(blinkOn);
-    SDL_RenderPresent(renderer_);
-    Remember(blinkOn);
+    if (ElapsedMicros() / 1000 < nextPresentMs_) return;
+    Present(false);
+}
+
+void SdlHost::PresentNow() { Present(true); }
+
+bool SdlHost::Present(bool whole) {
+    const std::uint64_t startMs = ElapsedMicros() / 1000;
+    const bool blinkOn = (startMs / kBlinkMs) % 2 == 0;
+    if (PanelWidth() != shownPanelWidth_) {
+        FitWindowToPanel(PanelWidth());
+        shownPanelWidth_ = PanelWidth();
+        windowValid_ = false;
+    }
+    SDL_Surface* canvas = Canvas();
+    if (!canvas) return false;
+    if (SDL_MUSTLOCK(canvas) && SDL_LockSurface(canvas) != 0) return false;
+    std::vector<SDL_Rect> sent;
+    if (whole || !windowValid_) {
+        SDL_FillRect(canvas, nullptr, 0);
+        shownScreen_.Forget();
+        shownPanel_.Forget();
+        sent.push_back({0, 0, canvas->w, canvas->h});
+        windowValid_ = true;
+    }
+    const ScreenLayout layout(canvas->w, canvas->h, PanelWidth());
+    const bool nearest = layout.WholeScale() > 0;
+    const std::size_t before = sent.size();
+    bool fresh = true;
+    const FrameBuffer& screen = ScreenPicture(blinkOn, fresh);
+    DrawChanges(screen, fresh, shownScreen_, screenPlacement_, layout.Screen(), nearest, canvas, sent);
+    if (sent.size() > before) ++counts_.screenUploads;
+    if (PanelWidth()) {
+        const bool drawn = RedrawPanel();
+        const std::size_t screenSent = sent.size();
+        DrawChanges(panelFrame_, drawn, shownPanel_, panelPlacement_, layout.Panel(), nearest, canvas, sent);
+        if (sent.size() > screenSent) ++counts_.panelUploads;
+    }
+    if (SDL_MUSTLOCK(canvas)) SDL_UnlockSurface(canvas);
+    if (sent.empty()) return false;
+    if (shadow_) {
+        SDL_Surface* window = SDL_GetWindowSurface(window_);
+        for (SDL_Rect area : sent) {
+            SDL_Rect to = area;
+            if (window) SDL_BlitSurface(shadow_, &area, window, &to);
+        }
+    }
+    SDL_UpdateWindowSurfaceRects(window_, sent.data(), static_cast<int>(sent.size()));
     ++counts_.presents;
     counts_.lastPresentMicros = ElapsedMicros();
-    // Where drawing is slow (no graphics card), fewer frames leave the program its time.
-    const std::uint64_t doneMs = ElapsedMicros() / 1000;
-    nextPresentMs_ = nowMs + std::max(kFrameMs, 3 * (doneMs - nowMs));
+    // Where drawing is slow, fewer frames leave the program its time.
+    const std::uint64_t doneMs = counts_.lastPresentMicros / 1000;
+    nextPresentMs_ = startMs + std::max(kFrameMs, 3 * (doneMs - startMs));
+    if (presentObserver_) presentObserver_();
+    return true;
 }
 
-void SdlHost::PresentNow() {
-    const bool blinkOn = (ElapsedMicros() / 1000 / kBlinkMs) % 2 == 0;
-    RedrawPanel();
-    Draw(blinkOn);
-    SDL_RenderPresent(renderer_);
-    Remember(blinkOn);
+const FrameBuffer& SdlHost::ScreenPicture(bool blinkOn, bool& fresh) {
+    fresh = true;
+    if (Mode() != VideoMode::Text) {
+        textRendered_ = false;
+        return Frame();
+    }
+    const bool blinkShows = blinkOn != renderedBlinkOn_ && SomethingBlinks(renderedText_);
+    fresh = !textRendered_ || blinkShows || !SameText(Screen(), renderedText_);
+    if (fresh) {
+        RenderTextScreen(Screen(), font_, blinkOn, textFrame_);
+        renderedText_ = Screen();
+        renderedBlinkOn_ = blinkOn;
+        textRendered_ = true;
+    }
+    return textFrame_;
 }
 
-bool SdlHost::ChangedSinceShown(bool blinkOn) {
-    if (Mode() != shownMode_) return true;
-    if (Mode() == VideoMode::Text)
-        return !SameText(Screen(), shownText_) || (blinkOn != shownBlinkOn_ && SomethingBlinks(shownText_));
-    const FrameBuffer& frame = Frame();
-    return frame.palette != shownPalette_ || frame.Pixels() != shownPixels_;
+bool SdlHost::RedrawPanel() {
+    const int width = PanelWidth();
+    if (panelFrame_.Width() != width || panelFrame_.Height() != SidePanel::kHeight) {
+        panelFrame_.Resize(width, SidePanel::kHeight);
+        drawnPanel_ = nullptr;
+    }
+    if (drawnPanel_ == GetSidePanel() && !GetSidePanel()->Changed()) return false;
+    GetSidePanel()->Draw(panelFrame_);
+    drawnPanel_ = GetSidePanel();
+    ++counts_.panelDraws;
+    return true;
 }
 
-void SdlHost::Remember(bool blinkOn) {
-    shownValid_ = true;
-    shownPanelPixels_ = panelFrame_.Pixels();
-    shownMode_ = Mode();
-    shownBlinkOn_ = blinkOn;
-    if (Mode() == VideoMode::Text) {
-        shownText_ = Screen();
-    } else {
-        shownPixels_ = Frame().Pixels();
-        shownPalette_ = Frame().palette;
+void SdlHost::DrawChanges(const FrameBuffer& picture, bool fresh, ShownPicture& shown,
+                          std::optional<Placement>& placement, const PixelRect& place, bool nearest, SDL_Surface* canvas,
+                          std::vector<SDL_Rect>& sent) {
+    if (place.width <= 0 || place.height <= 0) return;
+    const bool fits = placement && placement->place == place && placement->x.SourceLength() == picture.Width() &&
+                      placement->y.SourceLength() == picture.Height() && placement->nearest == nearest;
+    if (!fits) {
+        placement.emplace(Placement{place, nearest, AxisScale(picture.Width(), place.width, nearest),
+                                    AxisScale(picture.Height(), place.height, nearest)});
+        shown.Forget();
+    }
+    if (!fresh && shown.Valid()) return;
+    const int pitch = canvas->pitch / 4;
+    std::uint32_t* origin = static_cast<std::uint32_t*>(canvas->pixels) + static_cast<std::ptrdiff_t>(place.y) * pitch + place.x;
+    for (const PixelRect& changed : shown.Show(picture)) {
+        const auto columns = placement->x.TargetsOf(changed.x, changed.x + changed.width);
+        const auto rows = placement->y.TargetsOf(changed.y, changed.y + changed.height);
+        const PixelRect area{columns[0], rows[0], columns[1] - columns[0], rows[1] - rows[0]};
+        if (area.width <= 0 || area.height <= 0) continue;
+        ScaleArea(picture, placement->x, placement->y, area, origin, pitch);
+        sent.push_back({place.x + area.x, place.y + area.y, area.width, area.height});
     }
 }
 
-void SdlHost::Draw(bool blinkOn) {
-    SDL_Texture* texture = nullptr;
-    if (Mode() == VideoMode::Text) {
-        RenderTextScreen(Screen(), font_, blinkOn, textImage_);
-        texture = textTexture_;
-        void* pixels = nullptr;
-        int pitch = 0;
-        if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
-            for (int y = 0; y < textImage_.height; ++y) {
-                auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels) + y * pitch);
-                const Rgb* source = &textImage_.pixels[static_cast<std::size_t>(y * textImage_.width)];
-                for (int x = 0; x < textImage_.width; ++x) row[x] = Argb(source[x]);
-            }
-            SDL_UnlockTexture(texture);
-        }
-    } else {
-        Upload(renderer_, graphicsTexture_, Frame());
-        texture = graphicsTexture_;
+SDL_Surface* SdlHost::Canvas() {
+    SDL_Surface* window = SDL_GetWindowSurface(window_);
+    if (!window) return nullptr;
+    if (window->w != canvasWidth_ || window->h != canvasHeight_) {
+        canvasWidth_ = window->w;
+        canvasHeight_ = window->h;
+        windowValid_ = false;
     }
-    int width = 0, height = 0;
-    SDL_GetRendererOutputSize(renderer_, &width, &height);
-    const ScreenLayout layout(width, height, PanelWidth());
-    auto copy = [&](SDL_Texture* source, const PixelRect& area) {
-        const SDL_Rect target{area.x, area.y, area.width, area.height};
-        if (source && area.width > 0) SDL_RenderCopy(renderer_, source, nullptr, &target);
-    };
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    copy(texture, layout.Screen());
-    if (PanelWidth()) {
-        if (!panelUploaded_) {
-            Upload(renderer_, panelTexture_, panelFrame_);
-            panelUploaded_ = true;
-            ++counts_.uploads;
-        }
-        copy(panelTexture_, layout.Panel());
+    if (HoldsPackedRgb(*window)) {
+        if (shadow_) SDL_FreeSurface(shadow_);
+        shadow_ = nullptr;
+        return window;
     }
+    if (!shadow_ || shadow_->w != window->w || shadow_->h != window->h) {
+        if (shadow_) SDL_FreeSurface(shadow_);
+        shadow_ = SDL_CreateRGBSurfaceWithFormat(0, window->w, window->h, 32, SDL_PIXELFORMAT_RGB888);
+        windowValid_ = false;
+    }
+    return shadow_;
 }
 
 RgbImage SdlHost::ReadWindow() {
-    const bool blinkOn = (ElapsedMicros() / 1000 / kBlinkMs) % 2 == 0;
-    RedrawPanel();
-    Draw(blinkOn);
+    Present(true);
     RgbImage image;
-    SDL_GetRendererOutputSize(renderer_, &image.width, &image.height);
-    std::vector<Uint32> argb(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
-    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(), image.width * 4) != 0) {
-        image = {};
-    } else {
-        image.pixels.reserve(argb.size());
-        for (Uint32 pixel : argb)
-            image.pixels.push_back({static_cast<std::uint8_t>(pixel >> 16), static_cast<std::uint8_t>(pixel >> 8),
-                                    static_cast<std::uint8_t>(pixel)});
+    SDL_Surface* canvas = Canvas();
+    if (!canvas || (SDL_MUSTLOCK(canvas) && SDL_LockSurface(canvas) != 0)) return image;
+    image.width = canvas->w;
+    image.height = canvas->h;
+    image.pixels.reserve(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
+    for (int y = 0; y < canvas->h; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const Uint8*>(canvas->pixels) + y * canvas->pitch);
+        for (int x = 0; x < canvas->w; ++x)
+            image.pixels.push_back({static_cast<std::uint8_t>(row[x] >> 16), static_cast<std::uint8_t>(row[x] >> 8),
+                                    static_cast<std::uint8_t>(row[x])});
     }
-    SDL_RenderPresent(renderer_);
-    Remember(blinkOn);
+    if (SDL_MUSTLOCK(canvas)) SDL_UnlockSurface(canvas);
     return image;
 }
 

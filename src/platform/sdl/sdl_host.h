@@ -1,9 +1,12 @@
 #pragma once
 // The real machine: one SDL window showing the text or the graphics screen, the keyboard
 // and mouse as the BIOS and the mouse driver gave them, the speaker, and real time. The
-// window is presented from inside the platform calls, so the program never presents.
+// window is presented from inside the platform calls, so the program never presents. The
+// pictures are scaled here and only their changed parts are sent to the display, which
+// keeps a machine without a graphics driver idle while little changes.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,16 +14,18 @@
 
 #include "platform/host.h"
 #include "platform/png.h"
+#include "platform/sdl/scaler.h"
 #include "platform/sdl/screen_layout.h"
+#include "platform/sdl/shownpicture.h"
 #include "platform/sdl/tone.h"
 #include "platform/textrender.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
+struct SDL_Surface;
 union SDL_Event;
 struct SDL_MouseButtonEvent;
 struct SDL_MouseMotionEvent;
+struct SDL_Rect;
 
 namespace platform {
 
@@ -33,7 +38,7 @@ public:
     void Sound(std::uint16_t hz) override { tone_.Play(hz); }
     void NoSound() override { tone_.Play(0); }
 
-    // Draws what the screen shows now, whether changed or not (benchmarks, tests).
+    // Draws the whole window anew and shows it, whether changed or not (benchmarks, tests).
     void PresentNow();
     // Draws the screen and returns the window's pixels (screenshots, smoke tests).
     RgbImage ReadWindow();
@@ -41,12 +46,15 @@ public:
 
     // What the window has done so far, for tests and benchmarks.
     struct Counts {
-        std::uint64_t presents = 0;    // frames shown
-        std::uint64_t panelDraws = 0;  // side panel drawn anew
-        std::uint64_t uploads = 0;     // pictures copied towards the window
+        std::uint64_t presents = 0;      // frames shown
+        std::uint64_t panelDraws = 0;    // side panel drawn anew
+        std::uint64_t screenUploads = 0;  // frames that sent changed parts of the screen
+        std::uint64_t panelUploads = 0;   // frames that sent changed parts of the panel
         std::uint64_t lastPresentMicros = 0;
     };
     const Counts& Counted() const { return counts_; }
+    // Called after each frame shown (benchmarks).
+    void SetPresentObserver(std::function<void()> observer) { presentObserver_ = std::move(observer); }
 
 protected:
     std::uint64_t ClockMicros() override;
@@ -54,7 +62,14 @@ protected:
     void Pump() override;
 
 private:
-    SdlHost(SDL_Window* window, SDL_Renderer* renderer, ConsoleFont font);
+    // Scaling of one picture to its place in the window, kept while sizes stay.
+    struct Placement {
+        PixelRect place;
+        bool nearest;
+        AxisScale x, y;
+    };
+
+    SdlHost(SDL_Window* window, ConsoleFont font);
 
     void Handle(const SDL_Event& event);
     void HandleMouseButton(const SDL_MouseButtonEvent& button, bool down);
@@ -65,27 +80,32 @@ private:
     std::optional<ImagePoint> PanelPointAt(int windowX, int windowY) const;
     // The same point in panel pixels when it lies beyond the panel too, for its drags.
     ImagePoint PanelPointNear(int windowX, int windowY) const;
+    void ToggleFullScreen();
 
     void PresentIfDue();
-    bool ChangedSinceShown(bool blinkOn);
-    void Draw(bool blinkOn);
-    void Remember(bool blinkOn);
+    // Sends what differs from the window's picture to the display; false when nothing did.
+    bool Present(bool whole);
+    // The screen as colour indices: the text screen drawn when it changed, or the
+    // framebuffer; `fresh` is false when it is the same picture as last time.
+    const FrameBuffer& ScreenPicture(bool blinkOn, bool& fresh);
+    // Draws the panel into `panelFrame_` when it changed since its last drawing; true then.
+    bool RedrawPanel();
+    // Scales the parts of `picture` that differ from `shown` into their place on the canvas
+    // and lists them in `sent`; a picture that is not `fresh` is not even compared.
+    void DrawChanges(const FrameBuffer& picture, bool fresh, ShownPicture& shown, std::optional<Placement>& placement,
+                     const PixelRect& place, bool nearest, SDL_Surface* canvas, std::vector<SDL_Rect>& sent);
+    // Where drawing goes: the window's own pixels, or a copy in their layout when the
+    // window's pixel format is another.
+    SDL_Surface* Canvas();
     std::uint64_t NextWakeMicros(std::uint64_t until) const;
     // The side panel's width while one is shown, else 0.
     int PanelWidth() const;
-    // Draws the panel into `panelFrame_`; true when that differs from what is shown.
-    bool RedrawPanel();
     void FitWindowToPanel(int panelWidth);
     std::uint64_t ElapsedMicros() const;
 
     SDL_Window* window_;
-    SDL_Renderer* renderer_;
-    SDL_Texture* textTexture_ = nullptr;
-    SDL_Texture* graphicsTexture_ = nullptr;
-    SDL_Texture* panelTexture_ = nullptr;
-    FrameBuffer panelFrame_;
+    SDL_Surface* shadow_ = nullptr;
     ConsoleFont font_;
-    RgbImage textImage_;
     SquareTone tone_;
     std::uint64_t startNanos_ = 0;
 
@@ -95,20 +115,23 @@ private:
     InputEvent lastMove_;
     std::uint64_t pushes_ = 0;
     bool keyGaveCode_ = false;  // the text of a key already delivered as a code is not typed again
+    bool answerInput_ = false;  // input arrived: its answer is shown as soon as the program waits
 
-    // What the window shows, to present only when something changed.
-    bool shownValid_ = false;
-    VideoMode shownMode_ = VideoMode::Text;
-    bool shownBlinkOn_ = true;
-    TextScreen shownText_;
-    std::vector<std::uint8_t> shownPixels_;
-    std::array<Rgb, 16> shownPalette_{};
-    int shownPanelWidth_ = 0;
-    std::vector<std::uint8_t> shownPanelPixels_;
-    std::uint64_t nextPresentMs_ = 0;
+    // What the window shows, to draw and send only what changed.
+    bool windowValid_ = false;  // false: the whole window is drawn anew
+    int canvasWidth_ = 0, canvasHeight_ = 0;
+    FrameBuffer textFrame_;
+    bool textRendered_ = false;
+    TextScreen renderedText_;
+    bool renderedBlinkOn_ = true;
+    ShownPicture shownScreen_, shownPanel_;
+    std::optional<Placement> screenPlacement_, panelPlacement_;
+    FrameBuffer panelFrame_;
     const SidePanel* drawnPanel_ = nullptr;  // whose last drawing panelFrame_ holds
-    bool panelUploaded_ = false;             // and whether panelTexture_ holds it too
+    int shownPanelWidth_ = 0;
+    std::uint64_t nextPresentMs_ = 0;
     Counts counts_;
+    std::function<void()> presentObserver_;
 };
 
 }  // namespace platform

@@ -261,12 +261,12 @@ TEST_F(Window, DrawsAndUploadsThePanelOnlyWhenItChanged) {
     const SdlHost::Counts first = host_->Counted();
     host_->Delay(300);  // nothing changes: the panel is neither drawn nor uploaded
     EXPECT_EQ(host_->Counted().panelDraws, first.panelDraws);
-    EXPECT_EQ(host_->Counted().uploads, first.uploads);
+    EXPECT_EQ(host_->Counted().panelUploads, first.panelUploads);
 
     host_->Screen().At(5, 5) = {'A', 0x1F};  // the screen changes, the panel does not
     WaitForPresent();
     EXPECT_EQ(host_->Counted().panelDraws, first.panelDraws);
-    EXPECT_EQ(host_->Counted().uploads, first.uploads);
+    EXPECT_EQ(host_->Counted().panelUploads, first.panelUploads);
 
     panel.colour = 14;
     WaitForPresent();

@@ -1,0 +1,25 @@
+#pragma once
+// What the window shows of one picture, kept to find the parts of the next picture that
+// differ: only those are scaled and sent to the display.
+#include <vector>
+
+#include "platform/framebuffer.h"
+#include "platform/sdl/screen_layout.h"
+
+namespace platform {
+
+class ShownPicture {
+public:
+    // The areas of `now` (in its pixels) that differ from the picture shown, which `now`
+    // becomes; all of it when its size or palette changed or after Forget.
+    std::vector<PixelRect> Show(const FrameBuffer& now);
+    // The window lost what it showed (resized, uncovered): the next Show is whole.
+    void Forget() { valid_ = false; }
+    bool Valid() const { return valid_; }
+
+private:
+    bool valid_ = false;
+    FrameBuffer shown_;
+};
+
+}  // namespace platform
