@@ -1,10 +1,13 @@
-// The workbench in a real window for ten seconds in one situation, driven by key events
-// fed to the SDL host as a keyboard would give them; prints the CPU the program used, in
-// per cent of one core, and for a measurement run the points it took per second.
-// Run all situations with bench/platform/window_cpu.sh BUILD_DIR (starts Xvfb).
+// The workbench in a real window, driven by key events fed to the SDL host as a keyboard
+// would give them. In each situation it prints, for ten seconds of it, the CPU the program
+// used in per cent of one core (and a measurement run's points per second), and the share
+// of the window's pixels that are no palette colour, read back from the display. Two more
+// measure the time from a key press to the frame that shows its answer, and from the start
+// to the first frames. Run them all with bench/platform/window_cpu.sh BUILD_DIR (starts Xvfb).
 #include <SDL.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -23,8 +26,14 @@
 #include "card/card.h"
 #include "cardpanel/cardpanel.h"
 #include "platform/dos.h"
+#include "platform/png.h"
 #include "platform/sdl/sdl_host.h"
 #include "tables/tabletext.h"
+
+// Last: Xlib's macros would clash with the names above.
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -35,22 +44,20 @@ using namespace std::chrono_literals;
 struct Key {
     SDL_Keycode sym;
     Uint16 mod = KMOD_NONE;
-    const char* text = nullptr;
+    char text = 0;  // an upper-case letter, or nothing
 };
+
+enum class Measure : std::uint8_t { Cpu, KeyToFrame, Startup };
 
 struct Situation {
     std::string_view name;
     std::vector<Key> keys;
+    Measure measure = Measure::Cpu;
 };
 
 std::vector<Key> Typed(std::string_view word) {
-    static std::vector<std::string> texts;  // the events point at them
     std::vector<Key> keys;
-    for (char c : word) {
-        texts.emplace_back(1, c);
-        keys.push_back({static_cast<SDL_Keycode>(c - 'A' + 'a'), KMOD_NONE, nullptr});
-        keys.back().text = texts.back().c_str();
-    }
+    for (char c : word) keys.push_back({static_cast<SDL_Keycode>(c - 'A' + 'a'), KMOD_NONE, c});
     return keys;
 }
 
@@ -73,6 +80,8 @@ std::vector<Situation> Situations() {
         {"measurement", Join({{kEnter}, runMeasurement})},
         {"traffic-light-panel-hidden", Join({{kEnter, kHidePanel}, runTrafficLight})},
         {"measurement-panel-hidden", Join({{kEnter, kHidePanel}, runMeasurement})},
+        {"key-to-frame", {kEnter}, Measure::KeyToFrame},
+        {"startup", {kEnter}, Measure::Startup},
     };
 }
 
@@ -112,10 +121,66 @@ private:
     platform::PortBus& card_;
 };
 
+using Clock = std::chrono::steady_clock;
+const Clock::time_point kStarted = Clock::now();
+
+double MsSince(Clock::time_point start, Clock::time_point end) {
+    return std::chrono::duration<double, std::milli>(end - start).count();
+}
+
+// Frames shown, as the host reports them from its own thread.
+struct Frames {
+    std::atomic<std::uint64_t> count{0};
+    std::atomic<Clock::rep> last{0};  // when the last one was shown
+    std::atomic<Clock::rep> first{0};
+    std::atomic<Clock::rep> second{0};
+
+    void Shown() {
+        const Clock::rep now = Clock::now().time_since_epoch().count();
+        last = now;
+        const std::uint64_t n = ++count;
+        if (n == 1) first = now;
+        if (n == 2) second = now;
+    }
+    static Clock::time_point At(Clock::rep ticks) { return Clock::time_point(Clock::duration(ticks)); }
+};
+
+// The share of the window's pixels, as the display holds them, that are no palette colour.
+// With DRONVIK_BENCH_SHOTS set to a folder, the window is also saved there as NAME.png.
+double OffPaletteShare(unsigned long window, std::string_view name, int& width, int& height) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return -1;
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, window, &attributes);
+    width = attributes.width;
+    height = attributes.height;
+    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (!image) {
+        XCloseDisplay(display);
+        return -1;
+    }
+    std::uint64_t off = 0;
+    platform::RgbImage shot{width, height, {}};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            const platform::Rgb colour{static_cast<std::uint8_t>(pixel >> 16), static_cast<std::uint8_t>(pixel >> 8),
+                                       static_cast<std::uint8_t>(pixel)};
+            off += std::find(platform::kDefaultPalette.begin(), platform::kDefaultPalette.end(), colour) ==
+                   platform::kDefaultPalette.end();
+            shot.pixels.push_back(colour);
+        }
+    XDestroyImage(image);
+    XCloseDisplay(display);
+    if (const char* folder = std::getenv("DRONVIK_BENCH_SHOTS"))
+        platform::WritePng((fs::path(folder) / (std::string(name) + ".png")).string(), shot);
+    return static_cast<double>(off) / (static_cast<double>(width) * height);
+}
+
 double CpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
@@ -128,36 +193,73 @@ void Push(const Key& key) {
     if (!key.text) return;
     SDL_Event text{};
     text.type = SDL_TEXTINPUT;
-    std::snprintf(text.text.text, sizeof text.text.text, "%s", key.text);
+    text.text.text[0] = key.text;
     SDL_PushEvent(&text);
 }
 
-// Types the keys at a person's pace, lets the situation settle, measures, and closes the window.
-void Drive(const Situation& situation, double seconds, ConversionCounter& counter) {
-    std::this_thread::sleep_for(500ms);
-    for (const Key& key : situation.keys) {
+void Type(const std::vector<Key>& keys) {
+    for (const Key& key : keys) {
         Push(key);
         std::this_thread::sleep_for(150ms);
     }
-    std::this_thread::sleep_for(2s);
+}
+
+void MeasureCpu(const Situation& situation, double seconds, ConversionCounter& counter, unsigned long window) {
     const double cpuBefore = CpuSeconds();
     const std::uint64_t conversionsBefore = counter.conversions;
-    const auto wallBefore = std::chrono::steady_clock::now();
+    const auto wallBefore = Clock::now();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+    const double wall = MsSince(wallBefore, Clock::now()) / 1000;
     const double cpu = CpuSeconds() - cpuBefore;
     const double points = static_cast<double>(counter.conversions - conversionsBefore) / 2;
+    int width = 0, height = 0;
+    const double offPalette = OffPaletteShare(window, situation.name, width, height);
     std::printf("%-28s %6.2f %% of a core", std::string(situation.name).c_str(), 100 * cpu / wall);
     if (points > 0) std::printf(", %.1f points/s", points / wall);
-    std::printf("\n");
+    std::printf(", %.2f %% of %dx%d pixels off the palette\n", 100 * offPalette, width, height);
+}
+
+// The menu opens and closes, again and again: from each key event to the frame after it.
+void MeasureKeyToFrame(const Frames& frames) {
+    std::vector<double> latencies;
+    for (int press = 0; press < 40; ++press) {
+        const std::uint64_t before = frames.count;
+        const auto pushed = Clock::now();
+        Push(press % 2 ? Key{SDLK_ESCAPE} : Key{SDLK_d, KMOD_LALT});
+        while (frames.count == before && Clock::now() - pushed < 1s) std::this_thread::sleep_for(100us);
+        if (frames.count != before) latencies.push_back(MsSince(pushed, Frames::At(frames.last)));
+        std::this_thread::sleep_for(150ms);
+    }
+    std::sort(latencies.begin(), latencies.end());
+    if (latencies.empty()) return (void)std::printf("key-to-frame: no frame answered\n");
+    std::printf("%-28s median %.2f ms, slowest %.2f ms (%zu of 40 keys answered)\n", "key-to-frame",
+                latencies[latencies.size() / 2], latencies.back(), latencies.size());
+}
+
+void MeasureStartup(const Frames& frames, Clock::time_point desktopDrawn) {
+    std::printf("%-28s first frame %.1f ms, the desktop %.1f ms after main() began\n", "startup",
+                MsSince(kStarted, Frames::At(frames.first)), MsSince(kStarted, desktopDrawn));
+}
+
+// Types the keys at a person's pace, lets the situation settle, measures, and closes the window.
+void Drive(const Situation& situation, double seconds, ConversionCounter& counter, const Frames& frames,
+           unsigned long window, const fs::path& drive) {
+    // The second frame is the desktop's: the first shows the screen as the window opened.
+    while (frames.count < 2) std::this_thread::sleep_for(1ms);
+    const Clock::time_point desktopDrawn = Frames::At(frames.second);
+    std::this_thread::sleep_for(300ms);
+    Type(situation.keys);
+    std::this_thread::sleep_for(2s);
+    switch (situation.measure) {
+    case Measure::Cpu: MeasureCpu(situation, seconds, counter, window); break;
+    case Measure::KeyToFrame: MeasureKeyToFrame(frames); break;
+    case Measure::Startup: MeasureStartup(frames, desktopDrawn); break;
+    }
+    // Measured: a run in a long timed row would not end soon, so the program ends here.
     std::fflush(stdout);
-    SDL_Event quit{};
-    quit.type = SDL_QUIT;
-    SDL_PushEvent(&quit);
-    // A program that does not end on the close request is not measured further.
-    std::this_thread::sleep_for(10s);
-    std::fprintf(stderr, "window_situations: the workbench did not close\n");
-    std::_Exit(1);
+    std::error_code ignored;
+    fs::remove_all(drive, ignored);
+    std::_Exit(0);
 }
 
 }  // namespace
@@ -197,13 +299,14 @@ int main(int argc, char** argv) {
     cardpanel::CardPanel panel(*card->Simulation());
     host->SetSidePanel(&panel);
 
-    std::thread driver(Drive, std::cref(*chosen), seconds, std::ref(counter));
+    Frames frames;
+    host->SetPresentObserver([&frames] { frames.Shown(); });
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    const unsigned long window = SDL_GetWindowWMInfo(host->Window(), &info) ? info.info.x11.window : 0;
+    std::thread driver(Drive, std::cref(*chosen), seconds, std::ref(counter), std::cref(frames), window, drive);
     driver.detach();
-    const int code = app::RunWorkbench();
-    host->SetSidePanel(nullptr);
-    platform::SetHost(nullptr);
-    host.reset();
-    fs::remove_all(drive);
-    std::fflush(stdout);
-    std::_Exit(code);
+    app::RunWorkbench();
+    std::fprintf(stderr, "window_situations: the workbench ended before it was measured\n");
+    return 1;
 }

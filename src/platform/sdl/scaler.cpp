@@ -20,10 +20,15 @@ AxisScale::AxisScale(int sourceLength, int targetLength, bool nearest) : sourceL
             first = static_cast<int>(i * source / target);
             const std::int64_t edge = (first + 1) * target;  // in units of 1 / target
             const std::int64_t end = (i + 1) * source;
-            if (end > edge && first + 1 < source) weight = static_cast<int>((end - edge) * kWhole / source);
+            if (end > edge && first + 1 < source) weight = static_cast<int>(((end - edge) * kWhole + source / 2) / source);
+            // Nearly all of it in the next pixel is that pixel.
+            if (weight >= kWhole) {
+                ++first;
+                weight = 0;
+            }
         }
         first_[static_cast<std::size_t>(i)] = std::min(first, sourceLength_ - 1);
-        weight_[static_cast<std::size_t>(i)] = std::min(weight, kWhole - 1);
+        weight_[static_cast<std::size_t>(i)] = weight;
     }
 }
 
@@ -52,8 +57,8 @@ namespace {
 std::uint32_t Mix(std::uint32_t a, std::uint32_t b, int weight) {
     if (a == b || weight == 0) return a;
     const auto w = static_cast<std::uint32_t>(weight), v = static_cast<std::uint32_t>(AxisScale::kWhole - weight);
-    const std::uint32_t redBlue = (((a & 0xFF00FF) * v + (b & 0xFF00FF) * w) >> 8) & 0xFF00FF;
-    const std::uint32_t green = (((a & 0x00FF00) * v + (b & 0x00FF00) * w) >> 8) & 0x00FF00;
+    const std::uint32_t redBlue = (((a & 0xFF00FF) * v + (b & 0xFF00FF) * w + 0x800080) >> 8) & 0xFF00FF;
+    const std::uint32_t green = (((a & 0x00FF00) * v + (b & 0x00FF00) * w + 0x008000) >> 8) & 0x00FF00;
     return redBlue | green;
 }
 

@@ -1,10 +1,12 @@
 #include "platform/sdl/sdl_host.h"
 
 #include <SDL.h>
+#include <sys/prctl.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "platform/cp852.h"
 #include "platform/icon.h"
@@ -16,6 +18,7 @@ namespace {
 
 constexpr std::uint64_t kFrameMs = 16;   // present at most about 60 times a second
 constexpr std::uint64_t kBlinkMs = 250;  // on and off phases of blinking text and cursor
+constexpr std::uint64_t kPreciseSleepMicros = 2500;
 constexpr int kTextWidth = TextScreen::kColumns * 8;
 constexpr int kScreenWidth = 640, kScreenHeight = 480;  // the picture's native size
 
@@ -140,6 +143,8 @@ std::unique_ptr<SdlHost> SdlHost::Create(std::string* error) {
 SdlHost::SdlHost(SDL_Window* window, ConsoleFont font)
     : window_(window), font_(std::move(font)), startNanos_(SteadyNanos()) {
     screenClosesWithProgram = true;
+    // Short sleeps end when asked, not up to the default 50 us later.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
 }
 
 SdlHost::~SdlHost() {
@@ -335,14 +340,37 @@ void SdlHost::SleepUntil(std::uint64_t micros) {
         answerInput_ = false;
         Present(false);
     }
-    const std::uint64_t pushesBefore = pushes_;
+    // The caller has just pumped; this pumps again only when an event wakes it.
     for (;;) {
-        Pump();
-        if (pushes_ != pushesBefore) return;
         const std::uint64_t now = ElapsedMicros();
         if (now >= micros) return;
         const std::uint64_t waitMicros = NextWakeMicros(micros) - now;
-        SDL_WaitEventTimeout(nullptr, static_cast<int>(std::max<std::uint64_t>((waitMicros + 999) / 1000, 1)));
+        // The event wait counts whole milliseconds and wakes late: it covers a long wait up
+        // to its last millisecond or two, a plain sleep the rest, so that the card's 2 ms
+        // settle times stay 2 ms.
+        if (waitMicros <= kPreciseSleepMicros) {
+            SleepPrecisely(now + waitMicros);
+        } else if (SDL_WaitEventTimeout(nullptr, static_cast<int>((waitMicros - kPreciseSleepMicros) / 1000 + 1))) {
+            const std::uint64_t pushesBefore = pushes_;
+            Pump();
+            if (pushes_ != pushesBefore) return;
+            continue;
+        }
+        PresentIfDue();
+    }
+}
+
+// The system wakes a sleeper some way late; the sleep is cut short by how late it woke
+// lately and the last microseconds are waited out awake.
+void SdlHost::SleepPrecisely(std::uint64_t until) {
+    const std::uint64_t now = ElapsedMicros();
+    if (until > now + wakesLateMicros_) {
+        const std::uint64_t wanted = until - wakesLateMicros_;
+        std::this_thread::sleep_for(std::chrono::microseconds(wanted - now));
+        const std::uint64_t late = ElapsedMicros() - wanted;
+        wakesLateMicros_ = std::min<std::uint64_t>((wakesLateMicros_ * 7 + late) / 8, kPreciseSleepMicros / 4);
+    }
+    while (ElapsedMicros() < until) {
     }
 }
 

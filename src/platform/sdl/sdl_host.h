@@ -98,6 +98,7 @@ private:
     // window's pixel format is another.
     SDL_Surface* Canvas();
     std::uint64_t NextWakeMicros(std::uint64_t until) const;
+    void SleepPrecisely(std::uint64_t until);
     // The side panel's width while one is shown, else 0.
     int PanelWidth() const;
     void FitWindowToPanel(int panelWidth);
@@ -108,6 +109,7 @@ private:
     ConsoleFont font_;
     SquareTone tone_;
     std::uint64_t startNanos_ = 0;
+    std::uint64_t wakesLateMicros_ = 100;  // how late a short sleep has woken lately
 
     // Input state.
     std::uint8_t mouseButtons_ = 0;
