@@ -419,7 +419,9 @@ bool SdlHost::Present(bool whole) {
     if (!canvas) return false;
     if (SDL_MUSTLOCK(canvas) && SDL_LockSurface(canvas) != 0) return false;
     std::vector<SDL_Rect> sent;
-    if (whole || !windowValid_) {
+    const bool wholeFrame = whole || !windowValid_;
+    if (wholeFrame) {
+        ++counts_.wholeFrames;
         SDL_FillRect(canvas, nullptr, 0);
         shownScreen_.Forget();
         shownPanel_.Forget();
@@ -432,12 +434,12 @@ bool SdlHost::Present(bool whole) {
     bool fresh = true;
     const FrameBuffer& screen = ScreenPicture(blinkOn, fresh);
     DrawChanges(screen, fresh, shownScreen_, screenPlacement_, layout.Screen(), nearest, canvas, sent);
-    if (sent.size() > before) ++counts_.screenUploads;
+    if (sent.size() > before && !wholeFrame) ++counts_.screenUploads;
     if (PanelWidth()) {
         const bool drawn = RedrawPanel();
         const std::size_t screenSent = sent.size();
         DrawChanges(panelFrame_, drawn, shownPanel_, panelPlacement_, layout.Panel(), nearest, canvas, sent);
-        if (sent.size() > screenSent) ++counts_.panelUploads;
+        if (sent.size() > screenSent && !wholeFrame) ++counts_.panelUploads;
     }
     if (SDL_MUSTLOCK(canvas)) SDL_UnlockSurface(canvas);
     if (sent.empty()) return false;

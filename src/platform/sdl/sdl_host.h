@@ -48,8 +48,9 @@ public:
     struct Counts {
         std::uint64_t presents = 0;      // frames shown
         std::uint64_t panelDraws = 0;    // side panel drawn anew
-        std::uint64_t screenUploads = 0;  // frames that sent changed parts of the screen
-        std::uint64_t panelUploads = 0;   // frames that sent changed parts of the panel
+        std::uint64_t wholeFrames = 0;    // frames drawn anew whole (opened, resized, uncovered)
+        std::uint64_t screenUploads = 0;  // other frames that sent changed parts of the screen
+        std::uint64_t panelUploads = 0;   // other frames that sent changed parts of the panel
         std::uint64_t lastPresentMicros = 0;
     };
     const Counts& Counted() const { return counts_; }

@@ -45,6 +45,16 @@ protected:
         EXPECT_GT(host_->Counted().presents, before);
     }
 
+    // Lets time pass until the window has shown no new frame for a while: the display's
+    // late news of a new size (drawn anew whole) is over.
+    void Settle() {
+        for (int tries = 0; tries < 20; ++tries) {
+            const std::uint64_t before = host_->Counted().presents;
+            host_->Delay(150);
+            if (host_->Counted().presents == before) return;
+        }
+    }
+
     // The colour at the middle of a text cell or a graphics pixel block, in the window.
     Rgb AtImagePoint(const RgbImage& shot, double imageX, double imageY, int imageWidth, int imageHeight) const {
         const PixelRect screen = ScreenLayout(shot.width, shot.height).Screen();
@@ -256,8 +266,8 @@ TEST_F(Window, DrawsAndUploadsThePanelOnlyWhenItChanged) {
     host_->SetSidePanel(&panel);
     host_->Screen().Clear({' ', 0x10});
     host_->Delay(20);
-    SetWindowSize(1600, 960);  // the size the panel asked for, settled
-    host_->PresentNow();
+    SetWindowSize(1600, 960);  // the size the panel asked for
+    Settle();
     const SdlHost::Counts first = host_->Counted();
     host_->Delay(300);  // nothing changes: the panel is neither drawn nor uploaded
     EXPECT_EQ(host_->Counted().panelDraws, first.panelDraws);
