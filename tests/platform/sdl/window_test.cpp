@@ -50,7 +50,7 @@ protected:
     void Settle() {
         for (int tries = 0; tries < 20; ++tries) {
             const std::uint64_t before = host_->Counted().presents;
-            host_->Delay(150);
+            host_->Delay(400);  // longer than a slow build's frame pace
             if (host_->Counted().presents == before) return;
         }
     }
@@ -267,6 +267,7 @@ TEST_F(Window, DrawsAndUploadsThePanelOnlyWhenItChanged) {
     host_->Screen().Clear({' ', 0x10});
     host_->Delay(20);
     SetWindowSize(1600, 960);  // the size the panel asked for
+    host_->PresentNow();
     Settle();
     const SdlHost::Counts first = host_->Counted();
     host_->Delay(300);  // nothing changes: the panel is neither drawn nor uploaded
