@@ -77,6 +77,16 @@ function runNative(scenario) {
   return {dir, code: result.status, stderr: result.stderr, shots};
 }
 
+// A browser profile of its own, as a new visitor has it; closed whatever happens.
+async function inFreshContext(body) {
+  const context = await browser.createBrowserContext();
+  try {
+    return await body(context);
+  } finally {
+    await context.close();
+  }
+}
+
 async function openPage(context, query) {
   const page = await context.newPage();
   page.setDefaultTimeout(60000);
@@ -134,8 +144,7 @@ for (const [scenario, what] of Object.entries(scenarios)) {
     const native = runNative(scenario);
     assert.equal(native.code, 0, native.stderr);
     assert.ok(native.shots.length > 0);
-    const context = await browser.createBrowserContext();
-    try {
+    await inFreshContext(async context => {
       const {page, code} = await playInPage(context, scenario);
       assert.equal(code, native.code);
       for (const name of native.shots)
@@ -144,8 +153,112 @@ for (const [scenario, what] of Object.entries(scenarios)) {
       const last = decodePng(fs.readFileSync(path.join(native.dir, native.shots.at(-1))));
       const shown = decodePng(Buffer.from(await page.screenshot({clip: {x: 0, y: 0, width: last.width, height: last.height}})));
       assertSamePixels(shown, last, 'the canvas on the page');
-    } finally {
-      await context.close();
-    }
+    });
   });
 }
+
+// A sample table of a kind, as the native build made it.
+const sampleTable = kind => {
+  const folder = path.join(path.dirname(nativeBinary), '..', '..', 'share', kind);
+  return fs.readFileSync(path.join(folder, fs.readdirSync(folder).find(name => name.endsWith('.DAT'))));
+};
+
+// The page as a user has it, with the program started and its files listed.
+async function openWorkbench(context) {
+  const {page, problems} = await openPage(context, '');
+  await page.waitForFunction(() => document.querySelectorAll('#files option').length > 1);
+  return {page, problems};
+}
+
+async function filesListed(page) {
+  return page.$$eval('#files option', options => options.slice(1).map(option => option.value));
+}
+
+async function waitForMessage(page, before) {
+  await page.waitForFunction(text => document.getElementById('message').textContent !== text, {}, before);
+  return page.$eval('#message', element => element.textContent);
+}
+
+test('a table saved in the page is kept across a reload and downloads as the native program wrote it', async () => {
+  const native = runNative('table');
+  await inFreshContext(async context => {
+    await playInPage(context, 'table');
+    const {page} = await openWorkbench(context);
+    assert.ok((await filesListed(page)).includes('PROBA.DAT'));
+    const downloads = fs.mkdtempSync(path.join(work, 'downloads-'));
+    const session = await page.createCDPSession();
+    await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads, browserContextId: context.id});
+    await page.select('#files', 'PROBA.DAT');
+    await page.click('#download');
+    const file = path.join(downloads, 'PROBA.DAT');
+    for (let tries = 0; tries < 200 && !fs.existsSync(file); ++tries) await new Promise(resolve => setTimeout(resolve, 50));
+    assert.deepEqual(fs.readFileSync(file), fs.readFileSync(path.join(native.dir, 'C', 'DRONVIK', 'TABELA', 'PROBA.DAT')));
+  });
+});
+
+test('an upload is stored only when it is a table of the chosen folder\'s kind', async () => {
+  await inFreshContext(async context => {
+    const {page, problems} = await openWorkbench(context);
+    const drop = (name, bytes) => page.evaluate((fileName, base64) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([Uint8Array.from(atob(base64), c => c.charCodeAt(0))], fileName));
+      document.dispatchEvent(new DragEvent('drop', {dataTransfer: transfer, bubbles: true, cancelable: true}));
+    }, name, bytes.toString('base64'));
+    const refusals = [
+      ['a traffic-light table', 'KRIZ.DAT', sampleTable('SEMAFOR')],
+      ['no table at all', 'SLIKA.DAT', Buffer.from('\x89PNG not a table')],
+      ['an empty file', 'PRAZNA.DAT', Buffer.alloc(0)],
+      ['a name DOS could not give', 'PREDOLGO_IME.DAT', sampleTable('TABELA')],
+    ];
+    for (const [what, name, bytes] of refusals) {
+      const before = await page.$eval('#message', element => element.textContent);
+      await drop(name, bytes);
+      const message = await waitForMessage(page, before);
+      assert.match(message, /ni /, `${what}: ${message}`);
+      assert.ok(!(await filesListed(page)).includes(name.toUpperCase()), `${what} was stored`);
+    }
+    // A table of the folder's kind, chosen with the button, is stored under its name.
+    const upload = path.join(work, 'nova.dat');
+    fs.writeFileSync(upload, sampleTable('TABELA'));
+    const before = await page.$eval('#message', element => element.textContent);
+    await (await page.$('#file')).uploadFile(upload);
+    assert.equal(await waitForMessage(page, before), 'NOVA.DAT je v mapi TABELA.');
+    assert.ok((await filesListed(page)).includes('NOVA.DAT'));
+    assert.deepEqual(problems, []);
+  });
+});
+
+test('a full browser storage gives the program\'s disk error', async () => {
+  await inFreshContext(async context => {
+    const {page} = await openWorkbench(context);
+    // The browser's word on the room left: none.
+    await page.evaluateOnNewDocument(() => {
+      navigator.storage.estimate = () => Promise.resolve({usage: 5000, quota: 5000});
+    });
+    await page.goto(`${origin}/?scale=1&script=scenarios/full.txt`);
+    await page.waitForFunction(() => document.title.startsWith('dronvik: exit'));
+    const screen = await page.evaluate(() => Module.dronvikPage.readText('full.txt'));
+    assert.match(screen, /Napaka pri inicializaciji datoteke/);
+  });
+});
+
+test('the mouse and the keyboard reach the program: a click closes the start-up box, keys name and save a table', async () => {
+  await inFreshContext(async context => {
+    const {page, problems} = await openWorkbench(context);
+    // The OK button of the start-up box, text cell 39,14 of the 640x400 screen.
+    const box = await page.$eval('#screen', canvas => {
+      const {x, y, width, height} = canvas.getBoundingClientRect();
+      return {x, y, width, height};
+    });
+    await page.mouse.click(box.x + (39 * 8 + 4) * box.width / 640, box.y + (14 * 16 + 8) * box.height / 400);
+    await page.keyboard.press('F1');
+    await page.keyboard.type('kljuc');
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('2.5');
+    await page.keyboard.down('Alt');
+    await page.keyboard.press('F3');
+    await page.keyboard.up('Alt');
+    await page.waitForFunction(() => [...document.querySelectorAll('#files option')].some(option => option.value === 'KLJUC.DAT'));
+    assert.deepEqual(problems, []);
+  });
+});

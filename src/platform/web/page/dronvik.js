@@ -112,6 +112,15 @@ Module.dronvikPage = (() => {
           character: characters.length === 1 ? characters[0].codePointAt(0) : 0});
   });
 
+  // The keys the browser keeps, as buttons: each gives its key with Ctrl.
+  for (const button of document.querySelectorAll('button[data-key]')) {
+    button.addEventListener('click', () => {
+      const code = button.dataset.key;
+      push({type: 1, modifiers: 2, code, key: button.dataset.char || code, character: 0});
+      canvases[0].focus();
+    });
+  }
+
   // Mouse points in the canvas's own pixels, beyond its edges too (drags).
   function pointOn(canvas, event) {
     const box = canvas.getBoundingClientRect();
@@ -194,7 +203,7 @@ Module.dronvikPage = (() => {
         storageFull = false;
         measureRoom().then(resolve);
       }
-    })));
+    }))).then(listFiles);
     return syncing;
   }
   function changed() {
@@ -205,7 +214,10 @@ Module.dronvikPage = (() => {
     const write = FS.write;
     FS.write = function(stream, buffer, offset, length, position, canOwn) {
       if (onDrive(stream.path) && length > 0) {
-        if (storageFull || length > room) throw new FS.ErrnoError(ENOSPC);
+        if (storageFull || length > room) {
+          say('Shramba brskalnika je polna: datoteke ni mogoče shraniti.');
+          throw new FS.ErrnoError(ENOSPC);
+        }
         room -= length;
         changed();
       }
@@ -224,6 +236,14 @@ Module.dronvikPage = (() => {
   }
 
   // ---- tables in and out
+
+  // A UTF-8 copy of a string in the program's memory, for _free when done.
+  function newString(text) {
+    const size = lengthBytesUTF8(text) + 1;
+    const pointer = _malloc(size);
+    stringToUTF8(text, pointer, size);
+    return pointer;
+  }
 
   const folderChoice = document.getElementById('folder');
   const fileChoice = document.getElementById('files');
@@ -246,9 +266,11 @@ Module.dronvikPage = (() => {
       const bytes = new Uint8Array(buffer);
       const data = _malloc(Math.max(bytes.length, 1));
       HEAPU8.set(bytes, data);
-      const problem = ccall('dronvik_store_table', 'string', ['string', 'string', 'number', 'number'],
-                            [folderChoice.value, file.name, data, bytes.length]);
-      _free(data);
+      // Called straight, not through ccall: the program is asleep inside Asyncify, which
+      // ccall would take for this call going asynchronous.
+      const folder = newString(folderChoice.value), name = newString(file.name);
+      const problem = UTF8ToString(_dronvik_store_table(folder, name, data, bytes.length));
+      [data, folder, name].forEach(pointer => _free(pointer));
       say(problem || `${file.name.toUpperCase()} je v mapi ${folderChoice.value}.`);
       listFiles();
     });
@@ -307,12 +329,7 @@ Module.dronvikPage = (() => {
   function runMain(args) {
     const words = ['dronvik', ...args];
     const argv = _malloc(4 * (words.length + 1));
-    words.forEach((word, i) => {
-      const size = lengthBytesUTF8(word) + 1;
-      const text = _malloc(size);
-      stringToUTF8(word, text, size);
-      HEAP32[(argv >> 2) + i] = text;
-    });
+    words.forEach((word, i) => { HEAP32[(argv >> 2) + i] = newString(word); });
     HEAP32[(argv >> 2) + words.length] = 0;
     return ccall('main', 'number', ['number', 'number'], [words.length, argv], {async: true});
   }
@@ -326,5 +343,8 @@ Module.dronvikPage = (() => {
       .then(code => sync().then(() => { document.title = `dronvik: exit ${code}`; }));
   };
 
-  return {events, shots, show, keepScreen, showPanel, wait, tone};
+  // What a script's `screen` and `trace` items wrote, for the tests.
+  const readText = file => FS.readFile(file, {encoding: 'utf8'});
+
+  return {events, shots, show, keepScreen, showPanel, wait, tone, readText};
 })();
