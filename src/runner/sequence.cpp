@@ -271,8 +271,11 @@ void ShowStopComing(std::uint32_t ticksLeft) {
         if (!host.EventPending()) return;
         SetStatusStopping();
     }
-    char line[48];
-    std::snprintf(line, sizeof line, "USTAVITEV PO TEJ VRSTICI (%.1f s)", ticksLeft / card::kTicksPerSecond);
+    // Tenths while they matter; whole seconds keep the longest phase within the line.
+    const double seconds = ticksLeft / card::kTicksPerSecond;
+    char line[64];
+    std::snprintf(line, sizeof line, seconds < 1000 ? "USTAVITEV PO TEJ VRSTICI (%.1f s)" : "USTAVITEV PO TEJ VRSTICI (%.0f s)",
+                  seconds);
     display::ShowHint(line);
 }
 
