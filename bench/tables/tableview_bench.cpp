@@ -1,7 +1,8 @@
 // A general table of 65,535 rows (the most a table holds) in a general window: opening
-// it, jumping to the last row and back, paging up, scrolling by one line. The counters
-// say how many rows each step reads from the file and how many lines it formats, and
-// how much heap an open window holds, for a small file and for the largest.
+// it, jumping to the last row and back, paging up, scrolling by one line, deleting and
+// inserting its first row. The counters say how many rows each step reads from the file
+// and how many lines it formats, and how much heap an open window holds or a row change
+// leaves, for a small file and for the largest.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -71,7 +72,7 @@ Workbench& TheWorkbench() {
 // An open window on the largest table, closed at the end of the benchmark.
 class OpenTable {
 public:
-    OpenTable() : stream_("C:\\LARGE.DAT", textui::stOpen) {
+    explicit OpenTable(const char* file = "C:\\LARGE.DAT") : stream_(file, textui::stOpen) {
         window_ = TheWorkbench().program->InsertWindow(TheWorkbench().NewWindow(stream_));
         view_ = static_cast<tables::TableWindow*>(window_)->GetTableView();
     }
@@ -175,6 +176,40 @@ void BM_ScrollOneLine(benchmark::State& state) {
     table.Count(state, untimed);
 }
 BENCHMARK(BM_ScrollOneLine);
+
+// Ctrl-Del on row 1, confirmed; Alt-Backspace puts the row back untimed.
+void BM_DeleteFirstRow(benchmark::State& state) {
+    Workbench& workbench = TheWorkbench();
+    OpenTable table(state.range(0) == kLargestTable ? "C:\\LARGE.DAT" : "C:\\SMALL.DAT");
+    double heapLeft = 0;
+    for (auto _ : state) {
+        const std::size_t heapBefore = mallinfo2().uordblks;
+        workbench.machine.host().PushKey(kbEnter);  // Da
+        workbench.Press(kbCtrlDel);
+        state.PauseTiming();
+        heapLeft = static_cast<double>(mallinfo2().uordblks) - static_cast<double>(heapBefore);
+        workbench.Press(kbAltBack);
+        state.ResumeTiming();
+    }
+    state.counters["heapBytes"] = heapLeft;  // the undo entry, whatever the table's size
+}
+BENCHMARK(BM_DeleteFirstRow)->Arg(100)->Arg(kLargestTable)->Unit(benchmark::kMillisecond);
+
+// Ctrl-Ins on row 1 of a table one row short of the most; Alt-Backspace takes it back untimed.
+void BM_InsertFirstRow(benchmark::State& state) {
+    Workbench& workbench = TheWorkbench();
+    OpenTable table;
+    workbench.machine.host().PushKey(kbEnter);
+    workbench.Press(kbCtrlDel);  // room for one row
+    for (auto _ : state) {
+        workbench.Press(kbCtrlIns);
+        state.PauseTiming();
+        workbench.Press(kbAltBack);
+        state.ResumeTiming();
+    }
+    workbench.Press(kbAltBack);
+}
+BENCHMARK(BM_InsertFirstRow)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

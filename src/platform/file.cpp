@@ -6,7 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/dos.h"
 
@@ -49,15 +52,65 @@ int MissingFileError(std::string_view dosPath) {
     return dos::DirectoryExists(folder) ? 2 : 3;
 }
 
+void (*spliceStepHook)(SpliceStep) = nullptr;
+
+void Reached(SpliceStep step) {
+    if (spliceStepHook) spliceStepHook(step);
+}
+
+bool WriteAll(int fd, const char* bytes, std::size_t count) {
+    while (count > 0) {
+        const ssize_t n = ::write(fd, bytes, count);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        bytes += n;
+        count -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Copies the bytes [from, to) of `source` to the end of `target` through a buffer of fixed
+// size, so that a splice needs no more memory for a large table than for a small one.
+bool CopyRange(int source, std::int64_t from, std::int64_t to, int target, std::vector<char>& buffer) {
+    while (from < to) {
+        const auto want = static_cast<std::size_t>(std::min<std::int64_t>(to - from, static_cast<std::int64_t>(buffer.size())));
+        const ssize_t n = ::pread(source, buffer.data(), want, from);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;  // the file shrank under us
+            return false;
+        }
+        if (!WriteAll(target, buffer.data(), static_cast<std::size_t>(n))) return false;
+        from += n;
+    }
+    return true;
+}
+
+bool SyncFolder(const std::filesystem::path& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
 }  // namespace
 
-DosFile::DosFile(DosFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)), error_(other.error_) {}
+void SetSpliceStepHook(void (*hook)(SpliceStep step)) { spliceStepHook = hook; }
+
+DosFile::DosFile(DosFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      error_(other.error_),
+      host_(std::move(other.host_)),
+      locked_(std::exchange(other.locked_, false)) {}
 
 DosFile& DosFile::operator=(DosFile&& other) noexcept {
     if (this != &other) {
         Close();
         fd_ = std::exchange(other.fd_, -1);
         error_ = other.error_;
+        host_ = std::move(other.host_);
+        locked_ = std::exchange(other.locked_, false);
     }
     return *this;
 }
@@ -91,12 +144,14 @@ bool DosFile::Open(std::string_view dosPath, Mode mode) {
     }
     ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
     error_ = 0;
+    host_ = *host;
     return true;
 }
 
 void DosFile::Close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+    locked_ = false;
 }
 
 long DosFile::Read(void* buffer, std::size_t count) {
@@ -160,10 +215,56 @@ bool DosFile::Truncate(std::int64_t size) {
 }
 
 bool DosFile::Lock() {
-    if (TryExclusiveLock(fd_) == LockOutcome::HeldElsewhere) {
+    const LockOutcome outcome = TryExclusiveLock(fd_);
+    if (outcome == LockOutcome::HeldElsewhere) {
         error_ = kDosSharingViolation;
         return false;
     }
+    locked_ = outcome == LockOutcome::Taken;
+    return true;
+}
+
+bool DosFile::Splice(std::int64_t position, std::int64_t removeCount, std::string_view insert) {
+    struct stat old {};
+    if (fd_ < 0 || ::fstat(fd_, &old) != 0 || position < 0 || removeCount < 0 || position + removeCount > old.st_size) {
+        error_ = fd_ < 0 ? 6 : 1;  // invalid handle, invalid function
+        return false;
+    }
+    std::error_code noLink;
+    const std::filesystem::path target = std::filesystem::canonical(host_, noLink);
+    const std::filesystem::path named = noLink ? host_ : target;
+    std::string pattern = (named.parent_path() / ("." + named.filename().string() + ".XXXXXX")).string();
+    const int fresh = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fresh < 0) {
+        error_ = DosErrorOf(errno);
+        return false;
+    }
+    Reached(SpliceStep::Created);
+    auto fail = [&] {
+        error_ = DosErrorOf(errno);
+        ::close(fresh);
+        ::unlink(pattern.c_str());
+        return false;
+    };
+    // Nobody else can have the new file yet: its lock is taken before its name is the table's.
+    if (::fchmod(fresh, old.st_mode & 07777) != 0 || (locked_ && ::flock(fresh, LOCK_EX | LOCK_NB) != 0)) return fail();
+    if (::fchown(fresh, old.st_uid, old.st_gid) != 0) {}  // only root may give a file away
+    std::vector<char> buffer(64 * 1024);
+    if (!CopyRange(fd_, 0, position, fresh, buffer)) return fail();
+    Reached(SpliceStep::HalfWritten);
+    if (!WriteAll(fresh, insert.data(), insert.size()) ||
+        !CopyRange(fd_, position + removeCount, old.st_size, fresh, buffer))
+        return fail();
+    Reached(SpliceStep::Written);
+    if (::fsync(fresh) != 0) return fail();
+    Reached(SpliceStep::Synced);
+    if (::rename(pattern.c_str(), named.c_str()) != 0) return fail();
+    Reached(SpliceStep::Renamed);
+    // The new name is in place; a folder that cannot be synced only makes it less durable.
+    SyncFolder(named.parent_path());
+    ::close(fd_);
+    fd_ = fresh;
+    ::lseek(fd_, 0, SEEK_SET);
     return true;
 }
 

@@ -45,12 +45,24 @@ public:
     bool Lock();
     // Whether the open file is the one at `dosPath` (the same file under any name).
     bool Is(std::string_view dosPath) const;
+    // Replaces the `removeCount` bytes at `position` by `insert`, so that a crash or a power
+    // cut at any moment leaves the file's name on the old bytes or on the new ones, whole:
+    // the new file is written beside the old one, synced and renamed over it (through a link,
+    // over the link's target). It keeps the old one's mode and, when held, the lock; this
+    // object then has it open. On failure the file is as it was.
+    bool Splice(std::int64_t position, std::int64_t removeCount, std::string_view insert);
     int LastError() const { return error_; }
 
 private:
     int fd_ = -1;
     mutable int error_ = 0;
+    std::filesystem::path host_;  // where it was opened
+    bool locked_ = false;
 };
+
+// The moments between the steps of a splice, for tests that end the program there.
+enum class SpliceStep : std::uint8_t { Created, HalfWritten, Written, Synced, Renamed };
+void SetSpliceStepHook(void (*hook)(SpliceStep step));
 
 // The exclusive lock of a host file, for a program beside the workbench that must not
 // change a table the workbench has open. Held from a successful Try until it is dropped.

@@ -7,7 +7,9 @@
 #include "platform/screen.h"
 #include "tables/systemerror.h"
 #include "tables/tablewindow.h"
+#include "platform/cp852.h"
 #include "textui/app.h"
+#include "textui/msgbox.h"
 
 namespace tables {
 
@@ -142,13 +144,34 @@ void TableView::LoadRow() {
     rowModified_ = false;
     const auto data = GetRow(curRow_);
     rowBuffer_.assign(data.begin(), data.end());
+    rowAsRead_ = rowBuffer_;
     loadedRow_ = curRow_;
 }
 
 void TableView::FlushRow() {
     if (!rowModified_ || loadedRow_ < 0) return;
     rowModified_ = false;
-    while (!(SeekRow(static_cast<std::uint32_t>(loadedRow_)) && WriteRow()) && !IOError()) {}
+    const auto row = static_cast<std::uint32_t>(loadedRow_);
+    const bool appending = HasAppendRow() && row == rows_;
+    const std::size_t partialBytes = appendRowBytes_;
+    for (;;) {
+        if (SeekRow(row) && WriteRow()) break;
+        if (IOError()) return;
+    }
+    // Taking the write back puts the old bytes there again; for a row that was appended,
+    // the file's old end: nothing, or the start of a record never completed.
+    if (appending || rowAsRead_ != rowBuffer_) {
+        const std::size_t kept = appending ? partialBytes : rowAsRead_.size();
+        undo_.Push({RecordOffset(row), recordSize_, std::string(rowAsRead_.begin(), rowAsRead_.begin() + static_cast<std::ptrdiff_t>(kept))},
+                   row);
+    }
+    rowAsRead_ = rowBuffer_;
+}
+
+// Rows are counted in 16 bits and records are small, so every offset fits 32 bits.
+std::int32_t TableView::RecordOffset(std::uint32_t row) const {
+    return static_cast<std::int32_t>(std::min<std::int64_t>(headerLength_ + std::int64_t{row} * recordSize_,
+                                                            std::numeric_limits<std::int32_t>::max()));
 }
 
 bool TableView::SeekRow(std::uint32_t row) {
@@ -233,6 +256,10 @@ void TableView::ClearRow() {
 void TableView::HandleKey(TEvent& event) {
     const TemplateItem* field = CurField();
     if (!field) return;
+    if (HandleRowKey(event.keyDown.keyCode)) {
+        ClearEvent(event);
+        return;
+    }
     const EditorKeyContext context{.freshField = editor_.FreshField(),
                                    .insertMode = InsertMode(),
                                    .textField = field->IsText(),
@@ -265,6 +292,80 @@ void TableView::TypeCharacter(char c) {
     case EditRequest::PrevField: ExecuteCommand(cmPrevField); break;
     default: DrawCurrentField();
     }
+}
+
+// --- Whole rows ----------------------------------------------------------------------
+
+bool TableView::HandleRowKey(platform::KeyCode key) {
+    void (TableView::*action)() = nullptr;
+    switch (key) {
+    case platform::kbCtrlIns: action = &TableView::InsertRow; break;
+    case platform::kbCtrlDel: action = &TableView::DeleteRow; break;
+    case platform::kbAltBack: action = &TableView::UndoRowChange; break;
+    default: return false;
+    }
+    BringCursorIntoView();
+    LeaveField();
+    FlushRow();  // what was typed is a row change of its own, before this one
+    (this->*action)();
+    return true;
+}
+
+void TableView::InsertRow() {
+    // Row numbers are 16-bit: a full table takes no more.
+    if (rows_ >= kMaxLines) return EnterField();
+    const std::int32_t at = RecordOffset(curRow_);
+    if (ChangeFile({at, 0, std::string(recordSize_, '\0')})) undo_.Push({at, recordSize_, {}}, curRow_);
+    int x = delta.x;
+    MoveToFirstField(x);
+    if (x != delta.x) ScrollTo(x, delta.y);
+    RowsChanged(curRow_);
+}
+
+void TableView::DeleteRow() {
+    // The append row is no row of the file.
+    if (OnAppendRow()) return EnterField();
+    const std::string question = std::string("\x03" "Izbrišem vrstico "_cp) + std::to_string(curRow_ + 1) + "?";
+    static constexpr textui::TMessageButton kButtons[] = {{"~D~a", textui::cmYes}, {"~N~e", textui::cmNo}};
+    std::vector<std::uint8_t> bytes(recordSize_, 0);
+    if (textui::MessageBox(question, textui::mfConfirmation, kButtons) != textui::cmYes ||
+        !(SeekRow(curRow_) && ReadRow(bytes))) {
+        stream_.Reset();
+        return RowsChanged(curRow_);
+    }
+    const std::int32_t at = RecordOffset(curRow_);
+    if (ChangeFile({at, recordSize_, {}})) undo_.Push({at, 0, std::string(bytes.begin(), bytes.end())}, curRow_);
+    RowsChanged(curRow_);
+}
+
+void TableView::UndoRowChange() {
+    const auto last = undo_.Pop();
+    if (!last) return EnterField();
+    ChangeFile(last->undo);
+    RowsChanged(last->row);
+}
+
+bool TableView::ChangeFile(const FileChange& change) {
+    for (;;) {
+        if (ApplyChange(stream_, change)) {
+            fileModified_ = true;
+            return true;
+        }
+        if (IOError()) return false;
+    }
+}
+
+void TableView::RowsChanged(std::uint32_t row) {
+    CountRows(stream_.GetSize());
+    // Every row from the change on moved: none of the cache can be trusted.
+    loadedRow_ = lastLoadedRow_ = -1;
+    EmptyCache();
+    curRow_ = static_cast<std::uint16_t>(std::min<std::uint32_t>(row, LastRow()));
+    SetLimit(displayWidth_, static_cast<int>(LineCount()));
+    BringCursorIntoView();
+    LoadRow();
+    DrawView();
+    EnterField();
 }
 
 // --- Cursor movement -----------------------------------------------------------------

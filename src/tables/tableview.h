@@ -2,13 +2,17 @@
 // The table view: the scrolling grid of a table window. One line per row of the table
 // file, and below the last one an empty append row; writing that row appends it to the
 // file. The view works on the file directly: a row is written when the cursor leaves
-// it, when the view loses the focus and when the view is destroyed.
+// it, when the view loses the focus and when the view is destroyed. Ctrl-Ins inserts an
+// empty row before the cursor's, Ctrl-Del deletes the cursor's row once confirmed, and
+// Alt-Backspace takes back the window's last row change (an insert, a delete, a row
+// written), up to UndoLog::kLevels of them.
 #include <cstdint>
 #include <span>
 #include <string_view>
 #include <vector>
 
 #include "tables/fieldeditor.h"
+#include "tables/rowedit.h"
 #include "tables/tablecommands.h"
 #include "tables/tablefile.h"
 #include "tables/template.h"
@@ -79,6 +83,7 @@ private:
     void EmptyCache();
     void LoadRow();
     void FlushRow();
+    std::int32_t RecordOffset(std::uint32_t row) const;
     bool SeekRow(std::uint32_t row);
     bool ReadRow(std::span<std::uint8_t> buffer);
     bool WriteRow();
@@ -92,6 +97,15 @@ private:
     void MarkModified();
     void HandleKey(textui::TEvent& event);
     void TypeCharacter(char c);
+
+    // Whole rows.
+    bool HandleRowKey(platform::KeyCode key);
+    void InsertRow();
+    void DeleteRow();
+    void UndoRowChange();
+    bool ChangeFile(const FileChange& change);
+    // After rows came or went: the rows counted again, the cursor on `row` (or the last).
+    void RowsChanged(std::uint32_t row);
 
     // Cursor movement.
     void ExecuteCommand(std::uint16_t command, textui::TPoint click = {});
@@ -129,6 +143,7 @@ private:
     // The current row lives apart from the cache, so that drawing other rows can never
     // reuse its buffer while it holds changes.
     std::vector<std::uint8_t> rowBuffer_;
+    std::vector<std::uint8_t> rowAsRead_;  // its bytes as the file held them
     std::int64_t loadedRow_ = -1;  // the row rowBuffer_ holds
     std::uint16_t curRow_ = 0;
     int curField_ = -1;  // index into items_
@@ -136,6 +151,7 @@ private:
     bool rowRedraw_ = false;
     bool rowModified_ = false;
     bool fileModified_ = false;
+    UndoLog undo_;
 
     // The lines as last drawn, so that scrolling formats only the lines that are new.
     std::vector<textui::TDrawBuffer> drawnLines_;

@@ -3,6 +3,7 @@
 // the buttons of the flags; the result is the command of the button pressed. `helpCtx` is
 // the box's help context (the help key in it asks for that one).
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "textui/objects.h"
@@ -19,5 +20,14 @@ inline constexpr std::uint16_t mfYesNoCancel = mfYesButton | mfNoButton | mfCanc
 std::uint16_t MessageBox(std::string_view message, std::uint16_t options, std::uint16_t helpCtx = hcNoContext);
 std::uint16_t MessageBoxRect(const TRect& r, std::string_view message, std::uint16_t options,
                              std::uint16_t helpCtx = hcNoContext);
+
+// The same box with buttons named by the caller (in the program's language), left to right;
+// the first has the focus, so Enter presses it. Esc gives cmCancel.
+struct TMessageButton {
+    std::string_view label;  // with the ~hot~ letter
+    std::uint16_t command;
+};
+std::uint16_t MessageBox(std::string_view message, std::uint16_t kind, std::span<const TMessageButton> buttons,
+                         std::uint16_t helpCtx = hcNoContext);
 
 }  // namespace textui

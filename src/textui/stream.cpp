@@ -135,6 +135,15 @@ void TDosStream::Truncate() {
     if (position >= 0 && !file_.Truncate(position)) Error(stError, file_.LastError());
 }
 
+void TDosStream::Splice(std::int32_t position, std::int32_t removeCount, std::string_view insert) {
+    if (status != stOk) return;
+    if (const int error = SpliceFile(position, removeCount, insert)) Error(stWriteError, error);
+}
+
+int TDosStream::SpliceFile(std::int32_t position, std::int32_t removeCount, std::string_view insert) {
+    return file_.Splice(position, removeCount, insert) ? 0 : file_.LastError();
+}
+
 int TDosStream::ReadFile(void* buffer, std::size_t count, std::size_t& bytesRead) {
     const long got = file_.Read(buffer, count);
     if (got < 0) return file_.LastError();
@@ -188,6 +197,15 @@ void TMemoryStream::Truncate() {
     if (status == stOk) bytes_.resize(position_);
 }
 
+void TMemoryStream::Splice(std::int32_t position, std::int32_t removeCount, std::string_view insert) {
+    if (status != stOk) return;
+    if (position < 0 || removeCount < 0 || static_cast<std::size_t>(position) + static_cast<std::size_t>(removeCount) > bytes_.size()) {
+        Error(stWriteError, dosInvalidFunction);
+        return;
+    }
+    bytes_.replace(static_cast<std::size_t>(position), static_cast<std::size_t>(removeCount), insert);
+}
+
 TFaultyDosStream::TFaultyDosStream(std::string_view fileName, std::uint16_t mode, FaultPlan plan)
     : TDosStream(fileName, mode), plan_(plan) {}
 
@@ -200,6 +218,11 @@ bool TFaultyDosStream::NextCallFails() {
 int TFaultyDosStream::ReadFile(void* buffer, std::size_t count, std::size_t& bytesRead) {
     if (NextCallFails()) return dosReadFault;
     return TDosStream::ReadFile(buffer, count, bytesRead);
+}
+
+int TFaultyDosStream::SpliceFile(std::int32_t position, std::int32_t removeCount, std::string_view insert) {
+    if (NextCallFails()) return dosWriteFault;  // a splice fails whole
+    return TDosStream::SpliceFile(position, removeCount, insert);
 }
 
 int TFaultyDosStream::WriteFile(const void* buffer, std::size_t count) {

@@ -33,6 +33,9 @@ public:
     virtual std::int32_t GetSize() = 0;
     // Cuts the stream at the current position.
     virtual void Truncate() = 0;
+    // Replaces the `removeCount` bytes at `position` by `insert`: all of it or, with the
+    // status set, nothing; a file is replaced whole, so that no crash can leave it half done.
+    virtual void Splice(std::int32_t position, std::int32_t removeCount, std::string_view insert) = 0;
     virtual void Flush() {}
     // Records an error; the first one stays until Reset.
     virtual void Error(int code, int info);
@@ -67,11 +70,13 @@ public:
     std::int32_t GetPos() override;
     std::int32_t GetSize() override;
     void Truncate() override;
+    void Splice(std::int32_t position, std::int32_t removeCount, std::string_view insert) override;
 
 protected:
     // The file accesses, one place for a test stream to fail them: 0 or a DOS error code.
     virtual int ReadFile(void* buffer, std::size_t count, std::size_t& bytesRead);
     virtual int WriteFile(const void* buffer, std::size_t count);
+    virtual int SpliceFile(std::int32_t position, std::int32_t removeCount, std::string_view insert);
 
 private:
     // What a write is about to cover, kept so that a failed write can be taken back.
@@ -98,6 +103,7 @@ public:
     std::int32_t GetPos() override;
     std::int32_t GetSize() override;
     void Truncate() override;
+    void Splice(std::int32_t position, std::int32_t removeCount, std::string_view insert) override;
     const std::string& Bytes() const { return bytes_; }
 
 private:
@@ -105,7 +111,7 @@ private:
     std::size_t position_ = 0;
 };
 
-// Which file access of a stream fails: reads and writes counted together from 1.
+// Which file access of a stream fails: reads, writes and splices counted together from 1.
 // A failing write stores its first half, as a disk that fills up mid-record does; the
 // stream then puts the file back.
 struct FaultPlan {
@@ -122,6 +128,7 @@ public:
 protected:
     int ReadFile(void* buffer, std::size_t count, std::size_t& bytesRead) override;
     int WriteFile(const void* buffer, std::size_t count) override;
+    int SpliceFile(std::int32_t position, std::int32_t removeCount, std::string_view insert) override;
 
 private:
     bool NextCallFails();
