@@ -142,13 +142,13 @@ Figure TimingChart(const std::vector<ChartedRun>& runs, const std::optional<Char
     return figure;
 }
 
-ChartedRun ChartOf(const TableFile& table, const RunRecord& record) {
+ChartedRun ChartOf(const TableFile& table, const RunRecord& record, std::vector<ChartedRow> rows) {
     ChartedRun run;
     run.title = table.path + " (" + std::string(tables::KindName(table.kind)) + ")";
     run.signals = SignalsOf(table.kind, record.trace);
-    for (const LoggedRow& row : record.rows) run.rows.push_back({row.ms, std::string(CommentOf(table, row.row))});
+    run.rows = std::move(rows);
     if (!record.trace.empty()) run.endMs = record.trace.back().ms;
-    if (!record.rows.empty()) run.endMs = std::max(run.endMs, record.rows.back().ms);
+    if (!run.rows.empty()) run.endMs = std::max(run.endMs, run.rows.back().startMs);
     return run;
 }
 

@@ -36,7 +36,7 @@ struct ChartMark {
 // signals that change in any of them.
 Figure TimingChart(const std::vector<ChartedRun>& runs, const std::optional<ChartMark>& mark);
 
-// What a chart shows of a run of `table` whose trace was kept.
-ChartedRun ChartOf(const TableFile& table, const RunRecord& record);
+// What a chart shows of a run of `table` whose trace was kept, with its executed rows.
+ChartedRun ChartOf(const TableFile& table, const RunRecord& record, std::vector<ChartedRow> rows);
 
 }  // namespace cli

@@ -90,13 +90,15 @@ struct RunSignals {
     ChartedRun chart;
 };
 std::optional<RunSignals> RunForSignals(const std::string& path, const RunSettings& settings, std::string& problem) {
-    const auto table = ReadTable(path, problem);
+    const auto table = IdentifyTable(path, problem);
     if (!table) return std::nullopt;
     RunSettings traced = settings;
     traced.trace = true;  // the signals come from the card's accesses
-    const auto record = SimulateRun(*table, traced, problem);
+    std::vector<ChartedRow> rows;
+    const auto record =
+        SimulateRun(*table, traced, [&](const LoggedRow& row) { rows.push_back({row.ms, row.comment}); }, problem);
     if (!record) return std::nullopt;
-    ChartedRun chart = ChartOf(*table, *record);
+    ChartedRun chart = ChartOf(*table, *record, std::move(rows));
     return RunSignals{chart.signals, table->kind, std::move(chart)};
 }
 

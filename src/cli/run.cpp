@@ -50,13 +50,38 @@ std::string TraceCsv(const std::vector<cardsim::PortAccess>& trace) {
     return csv;
 }
 
+// The log goes out as the rows come, to standard output or the --log file, so that a long
+// run holds none of it.
+class LogOutput {
+public:
+    LogOutput(std::ostream& out, const std::string* path) : out_(out), path_(path) {}
+
+    bool Open(std::string& problem) { return !path_ || file_.Open(*path_, problem); }
+    void Write(std::string_view text) {
+        if (!path_) out_ << text;
+        else if (problem_.empty()) file_.Write(text, problem_);
+    }
+    // Empty when all was written.
+    std::string Finish() {
+        if (path_ && problem_.empty()) file_.Commit(problem_);
+        return problem_;
+    }
+
+private:
+    std::ostream& out_;
+    const std::string* path_;
+    AtomicFile file_;
+    std::string problem_;
+};
+
 int Run(const Tool& tool, const Invocation& given, std::ostream& out, std::ostream& err) {
     const auto settings = TakeRunSettings(tool.info, given, err);
     const auto style = settings ? TakeStyle(tool, given, err) : std::nullopt;
     if (!style) return kUnusable;
     std::string problem;
-    const auto table = ReadTable(given.operands[0], problem);
-    if (!table) {
+    const auto table = IdentifyTable(given.operands[0], problem);
+    LogOutput output(out, given.Value("--log"));
+    if (!table || !output.Open(problem)) {
         err << Prefix(tool.info) << problem << '\n';
         return kUnusable;
     }
@@ -66,18 +91,28 @@ int Run(const Tool& tool, const Invocation& given, std::ostream& out, std::ostre
     }
     RunSettings traced = *settings;
     traced.trace = given.Has("--trace") || given.Has("--chart");
-    const auto record = SimulateRun(*table, traced, problem);
+    const RunLogCsv log(table->kind, *style);
+    output.Write(log.Header());
+    std::vector<ChartedRow> chartRows;
+    const RowSink sink = [&](const LoggedRow& row) {
+        output.Write(log.Line(row));
+        if (traced.trace) chartRows.push_back({row.ms, row.comment});
+    };
+    const auto record = SimulateRun(*table, traced, sink, problem);
     if (!record) {
         err << Prefix(tool.info) << problem << '\n';
         return kUnusable;
     }
-    const std::string log = RunLogCsv(*table, record->rows, *style);
-    if (!given.Has("--log")) out << log;
-    bool written = WriteOption(tool, given, "--log", log, err);
+    bool written = true;
+    if (std::string failure = output.Finish(); !failure.empty()) {
+        err << Prefix(tool.info) << failure << '\n';
+        written = false;
+    }
     written = WriteOption(tool, given, "--trace", TraceCsv(record->trace), err) && written;
     written = WriteOption(tool, given, "--points", runner::PointsCsv(record->points, *style), err) && written;
     if (const std::string* chart = given.Value("--chart")) {
-        if (std::string failure = WriteFigure(*chart, TimingChart({ChartOf(*table, *record)}, std::nullopt)); !failure.empty()) {
+        const Figure figure = TimingChart({ChartOf(*table, *record, std::move(chartRows))}, std::nullopt);
+        if (std::string failure = WriteFigure(*chart, figure); !failure.empty()) {
             err << Prefix(tool.info) << failure << '\n';
             written = false;
         }

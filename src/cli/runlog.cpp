@@ -6,12 +6,12 @@
 
 namespace cli {
 
-namespace {
-
-struct LogColumn {
+struct RunLogCsv::Column {
     std::string name;
     std::function<std::string(const LoggedRow&, const runner::CsvStyle&)> cell;
 };
+
+namespace {
 
 std::string Bit(unsigned bits, int bit) { return (bits >> bit & 1u) ? "1" : "0"; }
 
@@ -22,8 +22,8 @@ constexpr struct {
     int bit;
 } kLamps[] = {{"RD1", 0}, {"RU1", 4}, {"ZE1", 8}, {"RD2", 1}, {"RU2", 5}, {"ZE2", 9}};
 
-std::vector<LogColumn> ColumnsOf(tables::TableKind kind) {
-    std::vector<LogColumn> columns;
+std::vector<RunLogCsv::Column> ColumnsOf(tables::TableKind kind) {
+    std::vector<RunLogCsv::Column> columns;
     const auto bits = [&](const char* prefix, int count, auto field) {
         for (int k = 0; k < count; ++k)
             columns.push_back({prefix + std::to_string(k + 1), [field, k](const LoggedRow& row, const runner::CsvStyle&) {
@@ -63,20 +63,23 @@ std::vector<LogColumn> ColumnsOf(tables::TableKind kind) {
 
 }  // namespace
 
-std::string RunLogCsv(const TableFile& table, const std::vector<LoggedRow>& rows, const runner::CsvStyle& style) {
-    const std::vector<LogColumn> columns = ColumnsOf(table.kind);
-    const char s = style.separator;
-    std::string csv = style.FileStart() + "time [s]" + s + "row" + s + "comment";
-    for (const LogColumn& column : columns) csv += s + column.name;
-    csv += std::string(1, s) + "ran\n";
-    for (const LoggedRow& row : rows) {
-        csv += style.Number(row.ms / 1000.0, 3) + s + std::to_string(row.row) + s +
-               style.Text(platform::Cp852ToUtf8(CommentOf(table, row.row)));
-        for (const LogColumn& column : columns) csv += s + column.cell(row, style);
-        csv += s;
-        csv += row.ran ? "1\n" : "0\n";
-    }
-    return csv;
+RunLogCsv::RunLogCsv(tables::TableKind kind, const runner::CsvStyle& style) : style_(style), columns_(ColumnsOf(kind)) {}
+
+RunLogCsv::~RunLogCsv() = default;
+
+std::string RunLogCsv::Header() const {
+    const char s = style_.separator;
+    std::string header = style_.FileStart() + "time [s]" + s + "row" + s + "comment";
+    for (const Column& column : columns_) header += s + column.name;
+    return header + s + "ran\n";
+}
+
+std::string RunLogCsv::Line(const LoggedRow& row) const {
+    const char s = style_.separator;
+    std::string line = style_.Number(row.ms / 1000.0, 3) + s + std::to_string(row.row) + s +
+                       style_.Text(platform::Cp852ToUtf8(row.comment));
+    for (const Column& column : columns_) line += s + column.cell(row, style_);
+    return line + s + (row.ran ? "1\n" : "0\n");
 }
 
 }  // namespace cli

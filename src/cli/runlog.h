@@ -5,11 +5,26 @@
 #include <vector>
 
 #include "cli/simulation.h"
-#include "cli/tablefiles.h"
 #include "runner/csv.h"
 
 namespace cli {
 
-std::string RunLogCsv(const TableFile& table, const std::vector<LoggedRow>& rows, const runner::CsvStyle& style);
+class RunLogCsv {
+public:
+    RunLogCsv(tables::TableKind kind, const runner::CsvStyle& style);
+    ~RunLogCsv();
+    RunLogCsv(const RunLogCsv&) = delete;
+    RunLogCsv& operator=(const RunLogCsv&) = delete;
+
+    // The byte-order mark when the style has one, and the line of column names.
+    std::string Header() const;
+    std::string Line(const LoggedRow& row) const;
+
+    struct Column;  // a signal's name and how its cell reads
+
+private:
+    runner::CsvStyle style_;
+    std::vector<Column> columns_;
+};
 
 }  // namespace cli

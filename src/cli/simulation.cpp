@@ -1,6 +1,8 @@
 #include "cli/simulation.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <ostream>
 #include <system_error>
@@ -8,8 +10,9 @@
 #include <unistd.h>
 
 #include "card/card.h"
-#include "cli/figure.h"
 #include "card/ticks.h"
+#include "cli/figure.h"
+#include "cli/tablestream.h"
 #include "display/graphics.h"
 #include "graph/driverinstall.h"
 #include "graph/graph.h"
@@ -17,6 +20,7 @@
 #include "platform/headless/headless_host.h"
 #include "platform/keys.h"
 #include "runner/measurementpoints.h"
+#include "runner/rowdecode.h"
 #include "runner/runner.h"
 #include "textui/stream.h"
 
@@ -77,10 +81,10 @@ private:
     platform::Host* previous_;
 };
 
-// Gathers the log into `rows` from the runner's report of each row while it is installed.
+// Hands each row the runner reports to the sink while it is installed.
 class RunLogger {
 public:
-    RunLogger(const cardsim::SimulatedCard& card, std::vector<LoggedRow>& rows) : card_(card), rows_(rows) {
+    RunLogger(const cardsim::SimulatedCard& card, const RowSink& sink) : card_(card), sink_(sink) {
         runner::SetRowObserver([this](const runner::ExecutedRow& row) { Add(row); });
     }
     ~RunLogger() { runner::SetRowObserver(nullptr); }
@@ -92,6 +96,12 @@ private:
         LoggedRow row;
         row.ms = executed.startMs;  // the run's host is new: its clock starts with the run, as the trace's
         row.row = executed.row;
+        // The runner names a subroutine's first row "PODPROGRAM"; in the file it has the
+        // name of the call that entered it.
+        const bool entered = lastCallRan_ && executed.comment == "PODPROGRAM";
+        row.comment = entered ? lastCall_ : std::string(executed.comment);
+        lastCallRan_ = executed.actionsRan && runner::IsCall(executed.comment) && !runner::IsSubroutineEnd(executed.comment);
+        if (lastCallRan_) lastCall_ = executed.comment;
         row.ran = executed.actionsRan;
         row.inputs = executed.inputs;
         row.adcVolts = executed.analogVolts;
@@ -100,11 +110,13 @@ private:
         row.lamps = static_cast<std::uint16_t>(card_.OutputLatch(card::kPortOutputsLow) |
                                                card_.OutputLatch(card::kPortOutputsHigh) << 8);
         row.dacVolts = card_.DacVolts();
-        rows_.push_back(row);
+        if (sink_) sink_(row);
     }
 
     const cardsim::SimulatedCard& card_;
-    std::vector<LoggedRow>& rows_;
+    const RowSink& sink_;
+    bool lastCallRan_ = false;
+    std::string lastCall_;
 };
 
 // Plays the run's events once their time has come (the stop key among them), tested
@@ -199,10 +211,16 @@ std::optional<RunSettings> TakeRunSettings(const ToolInfo& tool, const Invocatio
     return settings;
 }
 
-std::optional<RunRecord> SimulateRun(const TableFile& table, const RunSettings& settings, std::string& problem) {
+std::optional<RunRecord> SimulateRun(const TableFile& table, const RunSettings& settings, const RowSink& sink,
+                                     std::string& problem) {
     RunDrive drive;
     if (!drive.Error().empty()) {
         problem = drive.Error();
+        return std::nullopt;
+    }
+    TableFileStream stream(table.path);
+    if (stream.status != textui::stOk) {
+        problem = "cannot read " + table.path + ": " + std::strerror(errno);
         return std::nullopt;
     }
     RunHost host;
@@ -222,11 +240,10 @@ std::optional<RunRecord> SimulateRun(const TableFile& table, const RunSettings& 
     card::InitCardDriver();
     runner::InitRunners();
     card::RunTicks = 0;
-    textui::TMemoryStream stream(table.bytes);
     points.Start();
     RunRecord record;
     {
-        const RunLogger logger(card, record.rows);
+        const RunLogger logger(card, sink);
         RunTable(table, stream);
     }
     host.Host().SetTickHandler(nullptr);

@@ -3,6 +3,7 @@
 // of its own, in virtual time, on a drive C: of its own, with a key pressed at a set time
 // to stop it, after which the end row executes as in the workbench.
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -30,6 +31,9 @@ struct RunSettings {
 struct LoggedRow {
     std::uint32_t ms = 0;   // from the start of the run
     std::uint32_t row = 0;  // the row's position in the file, from 1
+    // As the file holds it (a subroutine's first row by its name, not "PODPROGRAM");
+    // code page 852.
+    std::string comment;
     bool ran = false;
     std::uint8_t inputs = 0;
     std::optional<double> adcVolts;
@@ -40,7 +44,6 @@ struct LoggedRow {
 };
 
 struct RunRecord {
-    std::vector<LoggedRow> rows;
     std::vector<cardsim::PortAccess> trace;  // every card access, times from the start, if kept
     std::vector<runner::MeasuredPoint> points;  // a measurement run's A/D readings
 };
@@ -50,7 +53,13 @@ struct RunRecord {
 // saying on `err` what is wrong.
 std::optional<RunSettings> TakeRunSettings(const ToolInfo& tool, const Invocation& given, std::ostream& err);
 
-// Nothing, with `problem` set, when no drive could be prepared for the run.
-std::optional<RunRecord> SimulateRun(const TableFile& table, const RunSettings& settings, std::string& problem);
+// Each executed row as it is done, so that a long run holds none of them.
+using RowSink = std::function<void(const LoggedRow&)>;
+
+// Runs the table from its file, as the workbench reads it row by row, so that a long
+// table takes no more memory than a short one. Nothing, with `problem` set, when no drive
+// could be prepared for the run or the file cannot be read.
+std::optional<RunRecord> SimulateRun(const TableFile& table, const RunSettings& settings, const RowSink& sink,
+                                     std::string& problem);
 
 }  // namespace cli

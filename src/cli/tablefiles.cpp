@@ -22,7 +22,7 @@ namespace {
 
 std::string Cause(int error) { return std::strerror(error); }
 
-// Closes on every way out.
+// A file opened for reading, closed on every way out.
 class Descriptor {
 public:
     explicit Descriptor(int fd) : fd_(fd) {}
@@ -32,12 +32,6 @@ public:
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int Get() const { return fd_; }
-    // Closing is where a full disk may show: 0 or the error.
-    int Close() {
-        const int result = ::close(fd_);
-        fd_ = -1;
-        return result == 0 ? 0 : errno;
-    }
 
 private:
     int fd_;
@@ -82,7 +76,22 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::string& p
     }
 }
 
-bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string& problem) {
+AtomicFile::~AtomicFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+}
+
+bool AtomicFile::Fail(int cause, std::string& problem) {
+    problem = "cannot write " + path_ + ": " + Cause(cause);
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    temporary_.clear();
+    return false;
+}
+
+bool AtomicFile::Open(const std::string& path, std::string& problem) {
+    path_ = path;
     std::error_code error;
     fs::path target(path);
     if (fs::is_symlink(target, error)) {
@@ -94,29 +103,21 @@ bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string
         }
         target = resolved;
     }
-    const auto fail = [&](int cause) {
-        problem = "cannot write " + path + ": " + Cause(cause);
-        return false;
-    };
+    target_ = target.string();
     struct stat existing {};
     const bool exists = ::stat(target.c_str(), &existing) == 0;
-    if (exists && S_ISDIR(existing.st_mode)) return fail(EISDIR);
-    // A device or a pipe (/dev/null, a FIFO) takes the bytes as they come.
+    if (exists && S_ISDIR(existing.st_mode)) return Fail(EISDIR, problem);
     if (exists && !S_ISREG(existing.st_mode)) {
-        Descriptor device(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
-        if (device.Get() < 0) return fail(errno);
-        if (int cause = WriteAll(device.Get(), bytes)) return fail(cause);
-        if (int cause = device.Close()) return fail(cause);
-        return true;
+        fd_ = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+        return fd_ >= 0 || Fail(errno, problem);
     }
-
-    std::string temporary = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-    Descriptor file(::mkstemp(temporary.data()));
-    if (file.Get() < 0) return fail(errno);
-    const auto discard = [&](int cause) {
-        ::unlink(temporary.c_str());
-        return fail(cause);
-    };
+    temporary_ = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    fd_ = ::mkstemp(temporary_.data());
+    if (fd_ < 0) {
+        const int cause = errno;
+        temporary_.clear();
+        return Fail(cause, problem);
+    }
     // mkstemp makes the file private; a new file gets what the umask allows, as any other.
     mode_t mode = existing.st_mode & 07777;
     if (!exists) {
@@ -124,12 +125,36 @@ bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    if (::fchmod(file.Get(), mode) != 0) return discard(errno);
-    if (int cause = WriteAll(file.Get(), bytes)) return discard(cause);
-    if (::fsync(file.Get()) != 0) return discard(errno);
-    if (int cause = file.Close()) return discard(cause);
-    if (::rename(temporary.c_str(), target.c_str()) != 0) return discard(errno);
+    return ::fchmod(fd_, mode) == 0 || Fail(errno, problem);
+}
+
+bool AtomicFile::Flush(std::string& problem) {
+    if (int cause = WriteAll(fd_, buffer_)) return Fail(cause, problem);
+    buffer_.clear();
     return true;
+}
+
+bool AtomicFile::Write(std::string_view bytes, std::string& problem) {
+    if (fd_ < 0) return false;
+    buffer_ += bytes;
+    return buffer_.size() < 65536 || Flush(problem);
+}
+
+bool AtomicFile::Commit(std::string& problem) {
+    if (fd_ < 0 || !Flush(problem)) return false;
+    if (!temporary_.empty() && ::fsync(fd_) != 0) return Fail(errno, problem);
+    const int closed = ::close(fd_);
+    fd_ = -1;
+    if (closed != 0) return Fail(errno, problem);
+    if (temporary_.empty()) return true;
+    if (::rename(temporary_.c_str(), target_.c_str()) != 0) return Fail(errno, problem);
+    temporary_.clear();
+    return true;
+}
+
+bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string& problem) {
+    AtomicFile file;
+    return file.Open(path, problem) && file.Write(bytes, problem) && file.Commit(problem);
 }
 
 std::span<const std::uint8_t> AsBytes(std::string_view bytes) {
@@ -140,20 +165,54 @@ tables::TableKind KindOfFolderOf(const std::string& path) {
     return tables::KindOfFolder(fs::absolute(fs::path(path)).parent_path().filename().string());
 }
 
-std::optional<TableFile> ReadTable(const std::string& path, std::string& problem) {
-    auto bytes = ReadWholeFile(path, problem);
-    if (!bytes) return std::nullopt;
-    tables::TableKind kind = tables::KindOfHeader(AsBytes(*bytes));
+namespace {
+
+// The kind of a table file from its first bytes and its folder, checking its length.
+std::optional<tables::TableKind> KindOf(const std::string& path, std::string_view head, std::int64_t size,
+                                        std::string& problem) {
+    tables::TableKind kind = tables::KindOfHeader(AsBytes(head));
     if (kind == tables::tkNone) kind = KindOfFolderOf(path);
     if (kind == tables::tkNone) {
         problem = path + ": no table header, and not in a table folder (TABELA, SEMAFOR, MERITVE)";
         return std::nullopt;
     }
-    if (bytes->size() < tables::KindInfo(kind).HeaderLength) {
+    if (size < tables::KindInfo(kind).HeaderLength) {
         problem = path + ": shorter than the header of its kind";
         return std::nullopt;
     }
-    return TableFile{path, std::move(*bytes), kind};
+    return kind;
+}
+
+}  // namespace
+
+std::optional<TableFile> ReadTable(const std::string& path, std::string& problem) {
+    auto bytes = ReadWholeFile(path, problem);
+    if (!bytes) return std::nullopt;
+    const auto kind = KindOf(path, *bytes, static_cast<std::int64_t>(bytes->size()), problem);
+    if (!kind) return std::nullopt;
+    return TableFile{path, std::move(*bytes), *kind};
+}
+
+std::optional<TableFile> IdentifyTable(const std::string& path, std::string& problem) {
+    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat status {};
+    if (file.Get() < 0 || ::fstat(file.Get(), &status) != 0) {
+        problem = "cannot read " + path + ": " + Cause(errno);
+        return std::nullopt;
+    }
+    if (S_ISDIR(status.st_mode)) {
+        problem = "cannot read " + path + ": " + Cause(EISDIR);
+        return std::nullopt;
+    }
+    char head[256];  // more than any kind's header
+    const ssize_t count = ::read(file.Get(), head, sizeof head);
+    if (count < 0) {
+        problem = "cannot read " + path + ": " + Cause(errno);
+        return std::nullopt;
+    }
+    const auto kind = KindOf(path, std::string_view(head, static_cast<std::size_t>(count)), status.st_size, problem);
+    if (!kind) return std::nullopt;
+    return TableFile{path, {}, *kind};
 }
 
 namespace {

@@ -13,10 +13,33 @@ namespace cli {
 
 // Nothing, with `problem` set, when the file cannot be read (a folder cannot either).
 std::optional<std::string> ReadWholeFile(const std::string& path, std::string& problem);
-// Writes beside the target and renames it over the target, so a failure never leaves a
-// half-written file. A target that exists keeps its permissions; a symbolic link is
-// written through to the file it names; a device or a pipe is written directly. False,
-// with `problem` set, on failure.
+
+// A file written piece by piece beside its target and renamed over it by Commit, so a
+// failure never leaves a half-written file. A target that exists keeps its permissions;
+// a symbolic link is written through to the file it names; a device or a pipe (/dev/null,
+// a FIFO) takes the bytes as they come. Each step is false, with `problem` set, on
+// failure; a file not committed is removed.
+class AtomicFile {
+public:
+    AtomicFile() = default;
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    bool Open(const std::string& path, std::string& problem);
+    bool Write(std::string_view bytes, std::string& problem);
+    bool Commit(std::string& problem);
+
+private:
+    bool Fail(int cause, std::string& problem);
+    bool Flush(std::string& problem);
+
+    std::string path_, target_, temporary_;  // no temporary for a device
+    int fd_ = -1;
+    std::string buffer_;  // written in large pieces, not line by line
+};
+
+// The whole file at once, as AtomicFile writes it.
 bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string& problem);
 
 std::span<const std::uint8_t> AsBytes(std::string_view bytes);
@@ -33,6 +56,8 @@ struct TableFile {
 
 // Nothing, with `problem` set, when the file is no table.
 std::optional<TableFile> ReadTable(const std::string& path, std::string& problem);
+// The same from the header alone: `bytes` stays empty, the rows stay in the file.
+std::optional<TableFile> IdentifyTable(const std::string& path, std::string& problem);
 
 // The comment of row `row` (1-based) as the file holds it; empty past the last row.
 std::string_view CommentOf(const TableFile& table, std::uint32_t row);
