@@ -631,6 +631,12 @@ void TableView::HandleEvent(TEvent& event) {
         if (event.message.command == cmTableChanged && event.message.infoPtr != this) {
             const auto* other = dynamic_cast<const TableView*>(static_cast<textui::TView*>(event.message.infoPtr));
             if (other && other->WorksOn(stream_)) {
+                // Its rows may have come or gone: this window's changes can no longer be
+                // taken back where they were made.
+                undo_ = UndoLog{};
+                CountRows(stream_.GetSize());
+                curRow_ = static_cast<std::uint16_t>(std::min<std::uint32_t>(curRow_, LastRow()));
+                SetLimit(displayWidth_, static_cast<int>(LineCount()));
                 EmptyCache();
                 DrawView();
             }

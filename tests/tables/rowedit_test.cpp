@@ -16,10 +16,16 @@ namespace {
 using namespace platform;
 using tables_testing::Bytes;
 
-// Row k of the fixture table: its time k, its comment the letter.
+// Row k of the fixture table: its time k, its comment the letter; '_' an inserted row (all
+// zero bytes), '7' row A with the time 7 typed over its 1, 'K' the end row.
 std::string Row(char letter) {
     GeneralRow row;
-    if (letter == '_') return Bytes(row);  // an inserted row: all zero bytes
+    if (letter == '_') return Bytes(row);
+    if (letter == 'K') {
+        row.SetText(GeneralField::R1, "1");
+        row.SetText(GeneralField::Komentar, "KONEC");
+        return Bytes(row);
+    }
     const int k = letter == '7' ? 7 : letter - 'A' + 1;
     row.SetValue(GeneralField::Cas, k);
     row.SetText(GeneralField::Komentar, std::string(1, letter == '7' ? 'A' : letter));
@@ -89,6 +95,9 @@ TEST_F(RowEditTest, InsertDeleteAndUndoGiveTheseFiles) {
         {"undo step by step to the start", Rows("ABC"), {kbCtrlIns, kbDown, kbCtrlDel, kbEnter, '7', kbDown, kbAltBack, kbAltBack, kbAltBack},
          Rows("ABC"), 0},
         {"undo with nothing to undo", Rows("ABC"), {kbDown, kbAltBack}, Rows("ABC"), 1},
+        {"insert before the end row", Rows("ABK"), {kbCtrlPgDn, kbUp, kbCtrlIns}, Rows("AB_K"), 2},
+        {"delete the end row and take it back", Rows("ABK"), {kbCtrlPgDn, kbUp, kbCtrlDel, kbEnter, kbAltBack},
+         Rows("ABK"), 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -135,6 +144,25 @@ TEST_F(RowEditTest, TheIndicatorTheBarAndTheCursorFollowAtOnce) {
     EXPECT_EQ(Text(2, 23, 10), "═══ 2/3 ══");
     EXPECT_EQ(Text(1, 5, 4), " 2.0");
     EXPECT_EQ(Line(1), title) << "the window keeps its title";
+}
+
+// Two windows on one table: what one inserts or deletes, the other sees when told, and it
+// no longer takes back its own changes, which the rows that moved would misplace.
+TEST_F(RowEditTest, AnotherWindowOnTheTableFollowsItsRowsAndForgetsItsOwnChanges) {
+    auto& stream = OpenStream(WriteTable("G.DAT", tkGeneral, Rows("ABC")));
+    TableWindow& first = OpenWindow(tkGeneral, stream);
+    TableWindow& second = OpenWindow(tkGeneral, stream, textui::TRect(10, 5, 70, 20));
+    first.Select();
+    Run({kbCtrlIns});
+    EXPECT_EQ(Body(), Rows("_ABC"));
+    second.Select();
+    EXPECT_EQ(second.GetTableView()->RowCount(), 4u);
+    Run({kbCtrlDel, kbEnter});
+    EXPECT_EQ(Body(), Rows("ABC"));
+    first.Select();
+    EXPECT_EQ(first.GetTableView()->RowCount(), 3u);
+    Run({kbAltBack});
+    EXPECT_EQ(Body(), Rows("ABC")) << "the insert it made is gone already";
 }
 
 TEST_F(RowEditTest, UndoGoesBackAHundredChangesAndMore) {
