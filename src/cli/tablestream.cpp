@@ -72,9 +72,11 @@ void TableFileStream::Read(void* buffer, std::size_t count) {
     }
 }
 
-void TableFileStream::Write(const void*, std::size_t) {
+void TableFileStream::RefuseWriting() {
     if (status == textui::stOk) Error(textui::stWriteError, kAccessDenied);
 }
+
+void TableFileStream::Write(const void*, std::size_t) { RefuseWriting(); }
 
 void TableFileStream::Seek(std::int32_t position) {
     if (status != textui::stOk) return;
@@ -86,8 +88,8 @@ std::int32_t TableFileStream::GetPos() { return status == textui::stOk ? static_
 
 std::int32_t TableFileStream::GetSize() { return status == textui::stOk ? static_cast<std::int32_t>(size_) : -1; }
 
-void TableFileStream::Truncate() {
-    if (status == textui::stOk) Error(textui::stWriteError, kAccessDenied);
-}
+void TableFileStream::Truncate() { RefuseWriting(); }
+
+void TableFileStream::Splice(std::int32_t, std::int32_t, std::string_view) { RefuseWriting(); }
 
 }  // namespace cli

@@ -4,6 +4,7 @@
 // system call per row. Read-only: writes put the stream in error.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "textui/stream.h"
@@ -24,9 +25,11 @@ public:
     std::int32_t GetPos() override;
     std::int32_t GetSize() override;
     void Truncate() override;
+    void Splice(std::int32_t position, std::int32_t removeCount, std::string_view insert) override;
 
 private:
     bool Fill(std::int64_t position);
+    void RefuseWriting();
 
     int fd_ = -1;
     std::int64_t size_ = 0, position_ = 0;
