@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/png.h"
 #include "scenarios/scenario.h"
 
 namespace scenarios {
@@ -24,6 +25,18 @@ TEST_F(Shell, StartsWithTheMenusAndStatusLineAndEndsWithAltX) {
         << desk[24];
     EXPECT_FALSE(Shows(desk, "DRONVIK"));
     EXPECT_TRUE(std::filesystem::is_directory(DriveC() / "DRONVIK" / "MERITVE"));
+}
+
+// A shot right after the key that opens a menu shows its first item highlighted, as the
+// window shows it a moment later.
+TEST_F(Shell, AShotRightAfterAMenuKeyShowsTheHighlightedItem) {
+    auto result = Run("Enter\nAlt-D\nshot menu.png\nEsc\n");
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    const platform::RgbImage shot = platform::ReadPng(Out("menu.png").string());
+    ASSERT_EQ(shot.width, 640);
+    // "Programska tabela" on row 2, green as the selected item is; its frame stays grey.
+    EXPECT_EQ(shot.pixels[static_cast<std::size_t>((2 * 16 + 1) * 640 + 3 * 8)], platform::kDefaultPalette[2]);
+    EXPECT_EQ(shot.pixels[static_cast<std::size_t>((3 * 16 + 1) * 640 + 3 * 8)], platform::kDefaultPalette[7]);
 }
 
 TEST_F(Shell, StartRefusesBeforeATableIsOpened) {

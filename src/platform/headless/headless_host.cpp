@@ -50,6 +50,13 @@ std::uint64_t HeadlessHost::ClockMicros() {
 }
 
 void HeadlessHost::SleepUntil(std::uint64_t micros) {
+    // Asleep a second time without asking for input: the program is idle, and what it shows
+    // is what a window would show now.
+    if (answer_ != Answer::Working && DumpIsNext()) {
+        answer_ = Answer::Shown;
+        return;
+    }
+    if (answer_ == Answer::Working) answer_ = Answer::Slept;
     // A scripted wait ends on time even when the program sleeps longer.
     if (waitEnd_ && *waitEnd_ < micros) micros = std::max(*waitEnd_, ClockMicros());
     if (clock_ == Clock::Virtual) {
@@ -92,6 +99,7 @@ void HeadlessHost::RunItem(const ScriptItem& item) {
     switch (item.kind) {
     case ScriptItem::Kind::Events:
         for (const InputEvent& event : item.events) Push(event);
+        answer_ = Answer::Working;
         break;
     case ScriptItem::Kind::Wait: break;
     case ScriptItem::Kind::Screen: {
@@ -131,7 +139,18 @@ std::string HeadlessHost::RunPanelItem(const ScriptItem& item) {
     return {};
 }
 
+bool HeadlessHost::DumpIsNext() const {
+    if (next_ >= script_.items.size()) return false;
+    const ScriptItem::Kind kind = script_.items[next_].kind;
+    return kind == ScriptItem::Kind::Screen || kind == ScriptItem::Kind::Shot;
+}
+
 void HeadlessHost::Pump() {
+    // A window shows the answer to an input once the program has slept after it and come
+    // back for more (a menu opened by a key has drawn its highlight by then): a dump waits
+    // for that moment.
+    const bool answerShown = answer_ == Answer::Shown;
+    if (answer_ == Answer::Slept) answer_ = Answer::Shown;
     while (!HasQueuedEvents() && next_ < script_.items.size()) {
         const ScriptItem& item = script_.items[next_];
         if (item.kind == ScriptItem::Kind::Wait) {
@@ -141,6 +160,7 @@ void HeadlessHost::Pump() {
             ++next_;
             continue;
         }
+        if (DumpIsNext() && !answerShown) return;
         ++next_;
         RunItem(item);
     }

@@ -54,6 +54,7 @@ protected:
 private:
     void RunItem(const ScriptItem& item);
     std::string RunPanelItem(const ScriptItem& item);
+    bool DumpIsNext() const;
 
     Clock clock_;
     std::uint64_t virtualMicros_ = 0;
@@ -61,6 +62,9 @@ private:
     Script script_;
     std::size_t next_ = 0;
     std::optional<std::uint64_t> waitEnd_;
+    // How far the program is with the script's last input (or its start).
+    enum class Answer : std::uint8_t { Working, Slept, Shown };
+    Answer answer_ = Answer::Working;
     bool scripted_ = false;
     bool quitKeySent_ = false;
     int quitsSent_ = 0;

@@ -103,4 +103,23 @@ TEST_F(ScriptedHost, WaitsTakeVirtualTimeAndDumpsSeeTheScreenAtThatMoment) {
     EXPECT_EQ(host().PollEvent()->type, InputEvent::Type::Quit);
 }
 
+// A menu box draws its highlighted item only after its first pass, which waits once: a dump
+// taken right after the key that opened it shows it as a window does, highlight and all.
+TEST_F(ScriptedHost, ADumpAfterAKeyShowsTheScreenOnceTheProgramWaits) {
+    const std::string dump = (driveC() / "menu.txt").string();
+    auto script = platform::ParseScript("Alt-D\nscreen " + dump + "\nEsc", nullptr);
+    ASSERT_TRUE(script);
+    host().SetScript(*script);
+    EXPECT_EQ(host().PollEvent()->keyCode, platform::AltLetter('D'));
+    host().Screen().At(0, 0).ch = 'B';  // the box
+    EXPECT_FALSE(host().PollEvent());
+    host().WaitForEvent(55);
+    host().Screen().At(1, 0).ch = 'H';  // its highlight, after the first wait
+    EXPECT_EQ(host().PollEvent()->keyCode, platform::kbEsc);
+    std::ifstream in(dump);
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first.substr(0, 2), "BH");
+}
+
 }  // namespace
