@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -285,6 +286,60 @@ TEST_F(Window, DrawsAndUploadsThePanelOnlyWhenItChanged) {
     const RgbImage shot = host_->ReadWindow();
     EXPECT_EQ(shot.pixels[static_cast<std::size_t>(480 * shot.width + 1500)], kDefaultPalette[14]);
     host_->SetSidePanel(nullptr);
+}
+
+// At twice the native size every window pixel is a palette colour: text (whose 400 lines
+// fill 960), graphics and the panel; a size between keeps the mixed pixels to single rows
+// and columns where two source pixels meet.
+TEST_F(Window, IsSharpAtWholeMultiplesAndMixesOnlyEdgesBetween) {
+    FakePanel panel;
+    host_->SetSidePanel(&panel);
+    const auto offPalette = [](const RgbImage& shot) {
+        int off = 0;
+        for (const Rgb& pixel : shot.pixels)
+            off += std::find(kDefaultPalette.begin(), kDefaultPalette.end(), pixel) == kDefaultPalette.end();
+        return off;
+    };
+    TextScreen& screen = host_->Screen();
+    screen.Clear({0xB0, 0x71});  // the desktop's hatching
+    WriteText(screen, 10, 10, "Programska tabela"_cp, 0x20);
+    FrameBuffer& frame = host_->Frame();
+    for (int y = 0; y < frame.Height(); ++y)
+        for (int x = 0; x < frame.Width(); ++x) frame.At(x, y) = static_cast<std::uint8_t>((x + y) % 2 ? 14 : 1);
+
+    SetWindowSize(1600, 960);
+    for (const VideoMode mode : {VideoMode::Text, VideoMode::Graphics}) {
+        host_->SetMode(mode);
+        const RgbImage shot = host_->ReadWindow();
+        ASSERT_EQ(shot.width, 1600);
+        EXPECT_EQ(offPalette(shot), 0) << (mode == VideoMode::Text ? "text" : "graphics");
+    }
+    Save(host_->ReadWindow(), "window_sharp_2x.png");
+
+    host_->SetSidePanel(nullptr);
+    SetWindowSize(1200, 900);  // 1.875 times: a source pixel is nearly two window pixels
+    const RgbImage shot = host_->ReadWindow();
+    int mixedInARow = 0, longest = 0;
+    for (int x = 0; x < shot.width; ++x) {
+        const Rgb pixel = shot.pixels[static_cast<std::size_t>(300 * shot.width + x)];
+        const bool mixed = std::find(kDefaultPalette.begin(), kDefaultPalette.end(), pixel) == kDefaultPalette.end();
+        mixedInARow = mixed ? mixedInARow + 1 : 0;
+        longest = std::max(longest, mixedInARow);
+    }
+    EXPECT_GT(offPalette(shot), 0);
+    EXPECT_EQ(longest, 1) << "never two mixed pixels side by side in a hatching of single pixels";
+}
+
+// Alt-Enter fills the screen and brings the window back; the program never sees it.
+TEST_F(Window, AltEnterTogglesFullScreen) {
+    Drain();
+    PushKey(SDLK_RETURN, KMOD_LALT);
+    host_->Delay(200);
+    EXPECT_TRUE(SDL_GetWindowFlags(host_->Window()) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+    PushKey(SDLK_RETURN, KMOD_LALT);
+    host_->Delay(200);
+    EXPECT_FALSE(SDL_GetWindowFlags(host_->Window()) & SDL_WINDOW_FULLSCREEN_DESKTOP);
+    for (const InputEvent& event : Drain()) EXPECT_NE(event.type, InputEvent::Type::Key);
 }
 
 TEST_F(Window, ShowsTheFramebufferThroughItsPalette) {
