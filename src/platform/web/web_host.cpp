@@ -28,6 +28,7 @@ namespace {
 
 constexpr std::uint64_t kBlinkMs = 250;  // on and off phases of blinking text and cursor
 constexpr int kTextWidth = TextScreen::kColumns * 8;
+constexpr std::uint64_t kPanelLookMicros = 100'000;
 
 bool SameText(const TextScreen& a, const TextScreen& b) {
     if (a.cursorColumn != b.cursorColumn || a.cursorRow != b.cursorRow || a.cursorVisible != b.cursorVisible ||
@@ -127,6 +128,7 @@ void WebHost::Handle(const PageEvent& event) {
         wheel.wheel = event.count() > 0 ? 1 : -1;
         if (event.onPanel()) {
             if (PanelWidth()) GetSidePanel()->MouseWheel(event.x(), event.y(), wheel.wheel);
+            panelTouched_ = true;
         } else if (PlaceMouse(wheel, event.x(), event.y(), false)) {
             Push(wheel);
         }
@@ -157,11 +159,13 @@ void WebHost::HandleMouseButton(const PageEvent& event, bool down) {
         if (!PanelWidth()) return;
         panelButtons_ = static_cast<std::uint8_t>(panelButtons_ | bit);
         GetSidePanel()->MouseDown(event.x(), event.y(), bit);
+        panelTouched_ = true;
         return;
     }
     if (!down && (panelButtons_ & bit)) {
         panelButtons_ = static_cast<std::uint8_t>(panelButtons_ & ~bit);
         if (PanelWidth()) GetSidePanel()->MouseMove(event.x(), event.y(), panelButtons_);
+        panelTouched_ = true;
         return;
     }
     // A press outside the screen is not the program's; the release of one it saw always
@@ -182,6 +186,7 @@ void WebHost::HandleMouseMove(const PageEvent& event) {
     if (panelButtons_ && !PanelWidth()) panelButtons_ = 0;
     if (panelButtons_) {
         if (event.onPanel()) GetSidePanel()->MouseMove(event.x(), event.y(), panelButtons_);
+        panelTouched_ = true;
         return;
     }
     if (event.onPanel()) return;
@@ -233,7 +238,12 @@ void WebHost::PresentIfChanged() {
         shownPanelWidth_ = panelWidth;
         shownPanelPixels_.clear();
     }
-    if (panelWidth) {
+    // Drawing the panel to learn whether it changed is most of what an idle tab costs: it is
+    // looked at ten times a second, and at once after the mouse worked it.
+    const std::uint64_t now = ClockMicros();
+    if (panelWidth && (now >= nextPanelLookMicros_ || panelTouched_)) {
+        nextPanelLookMicros_ = now + kPanelLookMicros;
+        panelTouched_ = false;
         if (panelFrame_.Width() != panelWidth) panelFrame_.Resize(panelWidth, SidePanel::kHeight);
         GetSidePanel()->Draw(panelFrame_);
         if (panelFrame_.Pixels() != shownPanelPixels_) {

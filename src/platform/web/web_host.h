@@ -59,6 +59,8 @@ private:
     std::vector<std::uint8_t> shownPixels_;
     std::array<Rgb, 16> shownPalette_{};
     FrameBuffer panelFrame_;
+    std::uint64_t nextPanelLookMicros_ = 0;
+    bool panelTouched_ = false;
     int shownPanelWidth_ = -1;
     std::vector<std::uint8_t> shownPanelPixels_;
 };

@@ -24,6 +24,7 @@ Module.dronvikPage = (() => {
   // ---- canvases
 
   function show(index, rgb, width, height) {
+    if (!performance.getEntriesByName('dronvik first frame').length) performance.mark('dronvik first frame');
     const canvas = canvases[index];
     if (canvas.width !== width || canvas.height !== height) {
       canvas.width = width;
