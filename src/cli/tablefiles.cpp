@@ -22,19 +22,44 @@ namespace {
 
 std::string Cause(int error) { return std::strerror(error); }
 
-// A file opened for reading, closed on every way out.
-class Descriptor {
+// A file opened for reading, closed on every way out; a folder is refused as one.
+class ReadableFile {
 public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
+    ReadableFile(const std::string& path, std::string& problem) : path_(path), fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+        struct stat status {};
+        if (fd_ < 0 || ::fstat(fd_, &status) != 0) Fail(errno, problem);
+        else if (S_ISDIR(status.st_mode)) Fail(EISDIR, problem);
+        else size_ = status.st_size;
+    }
+    ~ReadableFile() {
         if (fd_ >= 0) ::close(fd_);
     }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return fd_; }
+    ReadableFile(const ReadableFile&) = delete;
+    ReadableFile& operator=(const ReadableFile&) = delete;
+
+    bool IsOpen() const { return size_ >= 0; }
+    std::int64_t Size() const { return size_; }
+    // The bytes read into `buffer`, 0 at the end; -1 with `problem` set.
+    ssize_t Read(char* buffer, std::size_t count, std::string& problem) {
+        for (;;) {
+            const ssize_t read = ::read(fd_, buffer, count);
+            if (read >= 0) return read;
+            if (errno != EINTR) {
+                Fail(errno, problem);
+                return -1;
+            }
+        }
+    }
 
 private:
+    void Fail(int cause, std::string& problem) {
+        problem = "cannot read " + path_ + ": " + Cause(cause);
+        size_ = -1;
+    }
+
+    std::string path_;
     int fd_;
+    std::int64_t size_ = -1;
 };
 
 int WriteAll(int fd, std::string_view bytes) {
@@ -52,26 +77,14 @@ int WriteAll(int fd, std::string_view bytes) {
 }  // namespace
 
 std::optional<std::string> ReadWholeFile(const std::string& path, std::string& problem) {
-    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat status {};
-    if (file.Get() < 0 || ::fstat(file.Get(), &status) != 0) {
-        problem = "cannot read " + path + ": " + Cause(errno);
-        return std::nullopt;
-    }
-    if (S_ISDIR(status.st_mode)) {
-        problem = "cannot read " + path + ": " + Cause(EISDIR);
-        return std::nullopt;
-    }
+    ReadableFile file(path, problem);
+    if (!file.IsOpen()) return std::nullopt;
     std::string bytes;
     char buffer[65536];
     for (;;) {
-        const ssize_t count = ::read(file.Get(), buffer, sizeof buffer);
+        const ssize_t count = file.Read(buffer, sizeof buffer, problem);
+        if (count < 0) return std::nullopt;
         if (count == 0) return bytes;
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) {
-            problem = "cannot read " + path + ": " + Cause(errno);
-            return std::nullopt;
-        }
         bytes.append(buffer, static_cast<std::size_t>(count));
     }
 }
@@ -194,23 +207,12 @@ std::optional<TableFile> ReadTable(const std::string& path, std::string& problem
 }
 
 std::optional<TableFile> IdentifyTable(const std::string& path, std::string& problem) {
-    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat status {};
-    if (file.Get() < 0 || ::fstat(file.Get(), &status) != 0) {
-        problem = "cannot read " + path + ": " + Cause(errno);
-        return std::nullopt;
-    }
-    if (S_ISDIR(status.st_mode)) {
-        problem = "cannot read " + path + ": " + Cause(EISDIR);
-        return std::nullopt;
-    }
+    ReadableFile file(path, problem);
+    if (!file.IsOpen()) return std::nullopt;
     char head[256];  // more than any kind's header
-    const ssize_t count = ::read(file.Get(), head, sizeof head);
-    if (count < 0) {
-        problem = "cannot read " + path + ": " + Cause(errno);
-        return std::nullopt;
-    }
-    const auto kind = KindOf(path, std::string_view(head, static_cast<std::size_t>(count)), status.st_size, problem);
+    const ssize_t count = file.Read(head, sizeof head, problem);
+    if (count < 0) return std::nullopt;
+    const auto kind = KindOf(path, std::string_view(head, static_cast<std::size_t>(count)), file.Size(), problem);
     if (!kind) return std::nullopt;
     return TableFile{path, {}, *kind};
 }
