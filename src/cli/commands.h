@@ -5,7 +5,9 @@
 //   dronvik load TEXT FILE     the table file back from its text
 //   dronvik check FILE...      what would go wrong on the card, by row
 //   dronvik run FILE           a headless run on the simulated card in virtual time
-// and the program's own --help, -h and --version. FILE and TEXT are paths of the host.
+//   dronvik compare REF STUDENT   two runs alike, compared by what the card does
+// and the program's own --help, -h and --version. FILE and TEXT are paths of the host
+// (docs/tools.md).
 #include <iosfwd>
 #include <string>
 #include <string_view>

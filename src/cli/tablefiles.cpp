@@ -10,8 +10,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "tables/rowrecord.h"
-#include "tables/tablefile.h"
 #include "tables/tabletext.h"
 
 namespace cli {
@@ -215,26 +213,6 @@ std::optional<TableFile> IdentifyTable(const std::string& path, std::string& pro
     const auto kind = KindOf(path, std::string_view(head, static_cast<std::size_t>(count)), file.Size(), problem);
     if (!kind) return std::nullopt;
     return TableFile{path, {}, *kind};
-}
-
-namespace {
-
-std::uint16_t CommentField(tables::TableKind kind) {
-    switch (kind) {
-    case tables::tkGeneral: return static_cast<std::uint16_t>(tables::GeneralField::Komentar);
-    case tables::tkTrafficLight: return static_cast<std::uint16_t>(tables::TrafficLightField::Komentar);
-    default: return static_cast<std::uint16_t>(tables::MeasurementField::Komentar);
-    }
-}
-
-}  // namespace
-
-std::string_view CommentOf(const TableFile& table, std::uint32_t row) {
-    const auto& info = tables::KindInfo(table.kind);
-    const auto bytes = AsBytes(table.bytes);
-    if (row == 0 || row > tables::RowCount(info, static_cast<std::int64_t>(bytes.size()))) return {};
-    const auto record = bytes.subspan(static_cast<std::size_t>(tables::RowOffset(info, row - 1u)), info.RecordSize);
-    return tables::FieldText(record, tables::FieldItem(table.kind, CommentField(table.kind)));
 }
 
 }  // namespace cli

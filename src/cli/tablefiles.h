@@ -59,7 +59,4 @@ std::optional<TableFile> ReadTable(const std::string& path, std::string& problem
 // The same from the header alone: `bytes` stays empty, the rows stay in the file.
 std::optional<TableFile> IdentifyTable(const std::string& path, std::string& problem);
 
-// The comment of row `row` (1-based) as the file holds it; empty past the last row.
-std::string_view CommentOf(const TableFile& table, std::uint32_t row);
-
 }  // namespace cli
