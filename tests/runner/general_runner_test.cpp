@@ -458,7 +458,7 @@ TEST_F(GeneralRunnerTest, RowErrorLineShowsTheWholeRowNumber) {
     display::ShowGeneralScreen();
     runner::RowCheck check;
     check.CorrectedFields = 1;
-    for (std::uint16_t row : {9, 10, 124, 9999, 65535}) {
+    for (std::uint16_t row : std::initializer_list<std::uint16_t>{9, 10, 124, 9999, 65535}) {
         runner::RowCounter = row;
         host().PushKey(platform::kbEnter);  // acknowledges the error at once
         runner::ReportRowCheck(check);

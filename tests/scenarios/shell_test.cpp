@@ -80,8 +80,12 @@ TEST_F(Shell, RightAndMiddleClicksDoNothing) {
             auto result = Run("Enter\n" + c.before + c.click + " " + button + "\nscreen clicked.txt\n");
             EXPECT_EQ(result.exitCode, 0) << name << result.errors;
             const auto screen = ScreenLines("clicked.txt");
-            if (*c.stillShown) EXPECT_TRUE(Shows(screen, c.stillShown)) << name;
-            if (*c.notShown) EXPECT_FALSE(Shows(screen, c.notShown)) << name;
+            if (*c.stillShown) {
+                EXPECT_TRUE(Shows(screen, c.stillShown)) << name;
+            }
+            if (*c.notShown) {
+                EXPECT_FALSE(Shows(screen, c.notShown)) << name;
+            }
         }
     }
 }

@@ -83,7 +83,9 @@ TEST_F(Splice, AProcessKilledAtAnyStepLeavesTheOldFileOrTheNewWhole) {
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         EXPECT_EQ(WIFSIGNALED(status), c.killed.has_value());
-        if (!c.killed) EXPECT_EQ(WEXITSTATUS(status), 0);
+        if (!c.killed) {
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+        }
         EXPECT_TRUE(Content(Host()) == c.left) << "size " << Content(Host()).size();
         EXPECT_EQ(VisibleNames(), std::vector<std::string>{"T.DAT"});
         EXPECT_EQ(FileLock::Try(Host()).state(), FileLock::State::Held) << "the dead process's lock went with it";
