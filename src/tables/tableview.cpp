@@ -156,7 +156,10 @@ void TableView::FlushRow() {
     const std::size_t partialBytes = appendRowBytes_;
     for (;;) {
         if (SeekRow(row) && WriteRow()) break;
-        if (IOError()) return;
+        if (IOError()) {
+            ReloadRow();
+            return;
+        }
     }
     // Taking the write back puts the old bytes there again; for a row that was appended,
     // the file's old end: nothing, or the start of a record never completed.
@@ -172,6 +175,15 @@ void TableView::FlushRow() {
 std::int32_t TableView::RecordOffset(std::uint32_t row) const {
     return static_cast<std::int32_t>(std::min<std::int64_t>(headerLength_ + std::int64_t{row} * recordSize_,
                                                             std::numeric_limits<std::int32_t>::max()));
+}
+
+void TableView::ReloadRow() {
+    // A row the file did not take shows what the file holds, not what was typed.
+    if (cache_.empty()) return;
+    cache_[static_cast<std::size_t>(loadedRow_) % cache_.size()].row = -1;
+    const auto data = GetRow(static_cast<std::uint32_t>(loadedRow_));
+    rowBuffer_.assign(data.begin(), data.end());
+    rowRedraw_ = true;
 }
 
 bool TableView::SeekRow(std::uint32_t row) {

@@ -84,6 +84,7 @@ private:
     void LoadRow();
     void FlushRow();
     std::int32_t RecordOffset(std::uint32_t row) const;
+    void ReloadRow();
     bool SeekRow(std::uint32_t row);
     bool ReadRow(std::span<std::uint8_t> buffer);
     bool WriteRow();

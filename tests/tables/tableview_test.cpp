@@ -415,10 +415,11 @@ TEST_F(TableViewTest, FailedWriteIsRetriedOrGivenUp) {
         KeyCode answer;
         std::size_t bodyAfterFailure;  // the half record the disk took is taken back
         std::uint32_t rowsAfterFailure;
+        const char* rowShown;  // what the screen then shows of the row: what the file holds
     };
     const Case cases[] = {
-        {"retried", kbEnter, 135, 1},
-        {"given up", kbEsc, 0, 0},
+        {"retried", kbEnter, 135, 1, " 1.0"},
+        {"given up", kbEsc, 0, 0, " 0.0"},
     };
     GeneralRow row;
     row.SetValue(GeneralField::Cas, 1);
@@ -448,6 +449,9 @@ TEST_F(TableViewTest, FailedWriteIsRetriedOrGivenUp) {
         EXPECT_EQ(host().Screen().RowText(24), statusLine);
         EXPECT_EQ(TableBody("G.DAT", tkGeneral).size(), c.bodyAfterFailure);
         EXPECT_EQ(View(window).RowCount(), c.rowsAfterFailure);
+        EXPECT_EQ(Text(1, 4, 4), c.rowShown);
+        Press(kbDown);  // and nothing is written without asking
+        EXPECT_EQ(TableBody("G.DAT", tkGeneral).size(), c.bodyAfterFailure);
 
         // With the disk working again the next row goes in whole, once.
         Run({kbCtrlPgUp, kbCtrlPgDn});
@@ -476,6 +480,7 @@ TEST_F(TableViewTest, AFailedWriteOverARowGivenUpLeavesTheOldRecordWhole) {
     host().SetTickHandler(nullptr);
     EXPECT_EQ(ErrorLineAnswers::shown.size(), 1u);
     EXPECT_EQ(TableBody("G.DAT", tkGeneral), Bytes(old));
+    EXPECT_EQ(Text(1, 4, 4), " 2.0") << "the screen shows the row the file holds";
 }
 
 TEST_F(TableViewTest, FailedReadIsRetriedOrGivenUp) {
