@@ -170,6 +170,12 @@ long DosFile::Read(void* buffer, std::size_t count) {
 }
 
 bool DosFile::Write(const void* buffer, std::size_t count) {
+    // A file deleted while open would take the bytes and lose them with it.
+    struct stat info {};
+    if (::fstat(fd_, &info) == 0 && info.st_nlink == 0) {
+        error_ = DosErrorOf(ENOENT);
+        return false;
+    }
     std::size_t done = 0;
     while (done < count) {
         const ssize_t n = ::write(fd_, static_cast<const char*>(buffer) + done, count - done);

@@ -37,3 +37,20 @@ TEST_F(FileLocks, OneOpenHoldsTheLockUntilItCloses) {
 }
 
 }  // namespace
+
+namespace {
+
+using OpenFiles = FileLocks;
+
+// A table whose file was deleted from under the workbench (its folder removed, say) takes
+// no more rows: they would go with the file, and the user is told instead.
+TEST_F(OpenFiles, AFileNoLongerInAnyFolderRefusesWrites) {
+    platform::DosFile table;
+    ASSERT_TRUE(table.Open("C:\\T.DAT", platform::DosFile::Mode::ReadWrite));
+    ASSERT_TRUE(table.Write("row", 3));
+    fs::remove(Host());
+    EXPECT_FALSE(table.Write("row", 3));
+    EXPECT_NE(table.LastError(), 0);
+}
+
+}  // namespace
