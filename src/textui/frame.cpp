@@ -60,15 +60,26 @@ void TFrame::Draw() {
     b.PutChar(0, chars->topLeft);
     b.PutChar(width - 1, chars->topRight);
     if (window) {
-        if (window->number > 0 && window->number < 10)
-            b.PutChar(width - ((windowFlags & wfZoom) ? 7 : 3), static_cast<char>('0' + window->number));
+        const bool numbered = window->number > 0 && window->number < 10;
+        const int numberAt = width - ((windowFlags & wfZoom) ? 7 : 3);
+        if (numbered) b.PutChar(numberAt, static_cast<char>('0' + window->number));
         int room = width - 10;
         if (windowFlags & (wfClose | wfZoom)) room -= 6;
         if (window->number != wnNoNumber) room -= 4;
-        const std::string_view title = window->GetTitle(room);
+        std::string_view title = window->GetTitle(room);
         if (!title.empty()) {
-            const int length = std::max(0, std::min(static_cast<int>(title.size()), width - 10));
-            const int at = (width - length) / 2;
+            title = title.substr(0, static_cast<std::size_t>(std::max(0, width - 10)));
+            int at = (width - static_cast<int>(title.size())) / 2;
+            // A title that would run into the number moves left and gives up its start: the
+            // number says which window Alt-1..Alt-9 choose, and a file's name is at the end.
+            if (numbered && at + static_cast<int>(title.size()) >= numberAt - 1) {
+                constexpr int kAfterCloseIcon = 6;
+                const auto fits = static_cast<std::size_t>(std::max(0, numberAt - 1 - kAfterCloseIcon));
+                const std::string_view whole = window->GetTitle(room);
+                title = whole.size() > fits ? whole.substr(whole.size() - fits) : whole;
+                at = numberAt - 1 - static_cast<int>(title.size());
+            }
+            const int length = static_cast<int>(title.size());
             b.PutChar(at - 1, ' ');
             b.MoveBuf(at, title, cTitle, length);
             b.PutChar(at + length, ' ');
