@@ -23,4 +23,11 @@ std::string TextScreen::ToUtf8() const {
     return out;
 }
 
+bool TextScreen::Blinks() const {
+    if (cursorVisible) return true;
+    for (const Cell& cell : cells_)
+        if (cell.attr & 0x80) return true;
+    return false;
+}
+
 }  // namespace platform

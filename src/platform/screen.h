@@ -26,6 +26,10 @@ public:
     // The character bytes of one row, or of the whole screen as UTF-8 lines.
     std::string RowText(int row) const;
     std::string ToUtf8() const;
+    // Whether the blink phase changes the picture: a visible cursor or a blinking cell.
+    bool Blinks() const;
+
+    bool operator==(const TextScreen&) const = default;
 
     int cursorColumn = 0;
     int cursorRow = 0;

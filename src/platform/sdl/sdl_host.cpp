@@ -27,25 +27,6 @@ std::uint64_t SteadyNanos() {
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
 }
 
-bool SameText(const TextScreen& a, const TextScreen& b) {
-    if (a.cursorColumn != b.cursorColumn || a.cursorRow != b.cursorRow || a.cursorVisible != b.cursorVisible ||
-        a.cursorShape != b.cursorShape)
-        return false;
-    for (int row = 0; row < TextScreen::kRows; ++row)
-        for (int column = 0; column < TextScreen::kColumns; ++column)
-            if (!(a.At(column, row) == b.At(column, row))) return false;
-    return true;
-}
-
-// Whether the blink phase changes the picture: a visible cursor or a blinking cell.
-bool SomethingBlinks(const TextScreen& screen) {
-    if (screen.cursorVisible) return true;
-    for (int row = 0; row < TextScreen::kRows; ++row)
-        for (int column = 0; column < TextScreen::kColumns; ++column)
-            if (screen.At(column, row).attr & 0x80) return true;
-    return false;
-}
-
 // Whether a surface keeps pixels as 32-bit 0x..RRGGBB words, the scaler's own layout.
 bool HoldsPackedRgb(const SDL_Surface& surface) {
     const SDL_PixelFormat& format = *surface.format;
@@ -329,7 +310,7 @@ std::uint64_t SdlHost::NextWakeMicros(std::uint64_t until) const {
     std::uint64_t wake = until;
     // A change made just after the last present waits for the next frame.
     if (nowMs < nextPresentMs_) wake = std::min(wake, nextPresentMs_ * 1000);
-    if (Mode() == VideoMode::Text && textRendered_ && SomethingBlinks(renderedText_))
+    if (Mode() == VideoMode::Text && textRendered_ && renderedText_.Blinks())
         wake = std::min(wake, (nowMs / kBlinkMs + 1) * kBlinkMs * 1000);
     return wake;
 }
@@ -466,8 +447,8 @@ const FrameBuffer& SdlHost::ScreenPicture(bool blinkOn, bool& fresh) {
         textRendered_ = false;
         return Frame();
     }
-    const bool blinkShows = blinkOn != renderedBlinkOn_ && SomethingBlinks(renderedText_);
-    fresh = !textRendered_ || blinkShows || !SameText(Screen(), renderedText_);
+    const bool blinkShows = blinkOn != renderedBlinkOn_ && renderedText_.Blinks();
+    fresh = !textRendered_ || blinkShows || Screen() != renderedText_;
     if (fresh) {
         RenderTextScreen(Screen(), font_, blinkOn, textFrame_);
         renderedText_ = Screen();

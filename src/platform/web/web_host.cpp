@@ -30,25 +30,6 @@ constexpr std::uint64_t kBlinkMs = 250;  // on and off phases of blinking text a
 constexpr int kTextWidth = TextScreen::kColumns * 8;
 constexpr std::uint64_t kPanelLookMicros = 100'000;
 
-bool SameText(const TextScreen& a, const TextScreen& b) {
-    if (a.cursorColumn != b.cursorColumn || a.cursorRow != b.cursorRow || a.cursorVisible != b.cursorVisible ||
-        a.cursorShape != b.cursorShape)
-        return false;
-    for (int row = 0; row < TextScreen::kRows; ++row)
-        for (int column = 0; column < TextScreen::kColumns; ++column)
-            if (!(a.At(column, row) == b.At(column, row))) return false;
-    return true;
-}
-
-// Whether the blink phase changes the picture: a visible cursor or a blinking cell.
-bool SomethingBlinks(const TextScreen& screen) {
-    if (screen.cursorVisible) return true;
-    for (int row = 0; row < TextScreen::kRows; ++row)
-        for (int column = 0; column < TextScreen::kColumns; ++column)
-            if (screen.At(column, row).attr & 0x80) return true;
-    return false;
-}
-
 std::uint64_t PageMicros() { return static_cast<std::uint64_t>(emscripten_get_now() * 1000.0); }
 
 std::uint8_t ButtonBit(int button) {
@@ -207,7 +188,7 @@ void WebHost::HandleMouseMove(const PageEvent& event) {
 bool WebHost::BlinkOn() const { return (PageMicros() - startMicros_) / 1000 / kBlinkMs % 2 == 0; }
 
 std::uint64_t WebHost::NextWakeMicros(std::uint64_t until) const {
-    if (Mode() != VideoMode::Text || !SomethingBlinks(shownText_)) return until;
+    if (Mode() != VideoMode::Text || !shownText_.Blinks()) return until;
     const std::uint64_t nowMs = (PageMicros() - startMicros_) / 1000;
     return std::min(until, (nowMs / kBlinkMs + 1) * kBlinkMs * 1000);
 }
@@ -254,8 +235,8 @@ void WebHost::PresentIfChanged() {
 
     const bool blinkOn = BlinkOn();
     if (shownValid_ && Mode() == shownMode_) {
-        if (Mode() == VideoMode::Text && SameText(Screen(), shownText_) &&
-            (blinkOn == shownBlinkOn_ || !SomethingBlinks(shownText_)))
+        if (Mode() == VideoMode::Text && Screen() == shownText_ &&
+            (blinkOn == shownBlinkOn_ || !shownText_.Blinks()))
             return;
         if (Mode() == VideoMode::Graphics && Frame().palette == shownPalette_ && Frame().Pixels() == shownPixels_)
             return;

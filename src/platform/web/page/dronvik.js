@@ -341,7 +341,10 @@ Module.dronvikPage = (() => {
     layout();
     canvases[0].focus();
     runMain(scriptUrl ? ['--headless', '--script', '/script.txt'] : [])
-      .then(code => sync().then(() => { document.title = `dronvik: exit ${code}`; }));
+      .then(code => sync().then(() => {
+        document.title = `dronvik: exit ${code}`;
+        if (!scriptUrl) say('Program se je končal; osvežitev strani ga znova zažene.');
+      }));
   };
 
   // What a script's `screen` and `trace` items wrote, for the tests.
