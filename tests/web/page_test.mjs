@@ -72,7 +72,7 @@ function runNative(scenario) {
   assert.equal(result.error, undefined);
   // The shots in the order the script takes them.
   const shots = fs.readFileSync(path.join(scenarioDir, `${scenario}.txt`), 'utf8').split('\n')
-    .filter(line => line.startsWith('shot ')).map(line => line.slice(5).trim());
+    .map(line => line.match(/^(?:panel-)?shot (.+)$/)).filter(Boolean).map(match => match[1].trim());
   for (const name of shots) assert.ok(fs.existsSync(path.join(dir, name)), `the native host wrote no ${name}`);
   return {dir, code: result.status, stderr: result.stderr, shots};
 }
@@ -137,6 +137,7 @@ const scenarios = {
   general: 'a general run',
   traffic: 'a traffic-light run',
   measurement: 'a measurement run',
+  panel: 'the card panel played with during a run',
 };
 
 for (const [scenario, what] of Object.entries(scenarios)) {

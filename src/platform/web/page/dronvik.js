@@ -118,7 +118,6 @@ Module.dronvikPage = (() => {
     button.addEventListener('click', () => {
       const code = button.dataset.key;
       push({type: 1, modifiers: 2, code, key: button.dataset.char || code, character: 0});
-      canvases[0].focus();
     });
   }
 
@@ -306,7 +305,13 @@ Module.dronvikPage = (() => {
     setTimeout(() => URL.revokeObjectURL(link.href), 10000);
   });
 
+  // A button of the bar gives the keyboard back to the screen, so that Space or Enter
+  // meant for the program does not press the button again.
+  for (const button of bar.querySelectorAll('button')) button.addEventListener('click', () => canvases[0].focus());
+
   // ---- start and end
+
+  Module.onAbort = what => say(`Program se je ustavil zaradi napake (${what}); osvežitev strani ga znova zažene.`);
 
   Module.preRun = Module.preRun || [];
   Module.preRun.push(() => {
