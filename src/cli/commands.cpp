@@ -28,7 +28,7 @@ std::string ProgramUsage() {
         "       dronvik COMMAND [OPTION]... OPERAND...    a tool for tables:\n";
     for (const Tool* tool : kTools) {
         std::string left = "         " + std::string(tool->info.name) + ' ' + std::string(tool->info.operands);
-        left.resize(std::max<std::size_t>(left.size() + 2, 50), ' ');
+        left.resize(std::max<std::size_t>(left.size() + 2, 49), ' ');
         text += left + std::string(tool->info.summary) + '\n';
     }
     text +=
