@@ -154,6 +154,14 @@ for (const [scenario, what] of Object.entries(scenarios)) {
       const last = decodePng(fs.readFileSync(path.join(native.dir, native.shots.at(-1))));
       const shown = decodePng(Buffer.from(await page.screenshot({clip: {x: 0, y: 0, width: last.width, height: last.height}})));
       assertSamePixels(shown, last, 'the canvas on the page');
+      // And nothing else: the page around it is black.
+      const whole = decodePng(Buffer.from(await page.screenshot()));
+      for (let y = 0; y < whole.height; ++y) {
+        for (let x = y < last.height ? last.width : 0; x < whole.width; ++x) {
+          const at = (y * whole.width + x) * 3;
+          assert.ok(!(whole.rgb[at] | whole.rgb[at + 1] | whole.rgb[at + 2]), `the page shows something at ${x},${y}`);
+        }
+      }
     });
   });
 }

@@ -213,26 +213,32 @@ int WebHost::PanelWidth() const {
 }
 
 void WebHost::PresentIfChanged() {
+    PresentPanel();
+    PresentScreen();
+}
+
+void WebHost::PresentPanel() {
     const int panelWidth = PanelWidth();
+    const std::uint64_t now = ClockMicros();
     if (panelWidth != shownPanelWidth_) {
         dronvik_show_panel(panelWidth > 0);
         shownPanelWidth_ = panelWidth;
         shownPanelPixels_.clear();
+        nextPanelLookMicros_ = now;
     }
     // Drawing the panel to learn whether it changed is most of what an idle tab costs: it is
     // looked at ten times a second, and at once after the mouse worked it.
-    const std::uint64_t now = ClockMicros();
-    if (panelWidth && (now >= nextPanelLookMicros_ || panelTouched_)) {
-        nextPanelLookMicros_ = now + kPanelLookMicros;
-        panelTouched_ = false;
-        if (panelFrame_.Width() != panelWidth) panelFrame_.Resize(panelWidth, SidePanel::kHeight);
-        GetSidePanel()->Draw(panelFrame_);
-        if (panelFrame_.Pixels() != shownPanelPixels_) {
-            web::Show(web::Canvas::Panel, panelFrame_);
-            shownPanelPixels_ = panelFrame_.Pixels();
-        }
-    }
+    if (!panelWidth || (now < nextPanelLookMicros_ && !panelTouched_)) return;
+    nextPanelLookMicros_ = now + kPanelLookMicros;
+    panelTouched_ = false;
+    if (panelFrame_.Width() != panelWidth) panelFrame_.Resize(panelWidth, SidePanel::kHeight);
+    GetSidePanel()->Draw(panelFrame_);
+    if (panelFrame_.Pixels() == shownPanelPixels_) return;
+    web::Show(web::Canvas::Panel, panelFrame_);
+    shownPanelPixels_ = panelFrame_.Pixels();
+}
 
+void WebHost::PresentScreen() {
     const bool blinkOn = BlinkOn();
     if (shownValid_ && Mode() == shownMode_) {
         if (Mode() == VideoMode::Text && Screen() == shownText_ &&

@@ -40,6 +40,8 @@ private:
     int PanelWidth() const;
 
     void PresentIfChanged();
+    void PresentPanel();
+    void PresentScreen();
     bool BlinkOn() const;
     std::uint64_t NextWakeMicros(std::uint64_t until) const;
 
