@@ -7,7 +7,7 @@
 namespace app {
 
 TickHandlerInstallation::TickHandlerInstallation() {
-    platform::TheHost().SetTickHandler(card::TickHandler);
+    platform::TheHost().SetTickHandler(card::TickHandler, card::ManyTicksHandler);
     // A fatal graphics error leaves through std::exit, past every destructor.
     display::SetFatalExitHook(&TickHandlerInstallation::Remove);
 }

@@ -17,6 +17,13 @@ void TickHandler() {
     uptimeTicks.store(next, std::memory_order_relaxed);
 }
 
+bool ManyTicksHandler(std::uint64_t ticks) {
+    RunTicks = static_cast<std::uint16_t>(RunTicks + ticks);
+    const std::uint64_t next = uptimeTicks.load(std::memory_order_relaxed) + ticks % kUptimeWrap;
+    uptimeTicks.store(static_cast<std::uint32_t>(next % kUptimeWrap), std::memory_order_relaxed);
+    return true;
+}
+
 std::uint32_t ReadUptimeTicks() { return uptimeTicks.load(std::memory_order_relaxed); }
 void SetUptimeTicks(std::uint32_t value) { uptimeTicks.store(value, std::memory_order_relaxed); }
 

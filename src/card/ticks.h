@@ -11,6 +11,9 @@ inline constexpr std::uint32_t kUptimeWrap = 1'000'000'000;
 
 // Runs once per tick on the platform's tick source.
 void TickHandler();
+// Takes `ticks` ticks at once, as as many calls of TickHandler would, counters wrapping
+// alike; always true (for the host's many-ticks handler).
+bool ManyTicksHandler(std::uint64_t ticks);
 
 // UptimeTicks is read and written whole, never split by a tick.
 std::uint32_t ReadUptimeTicks();

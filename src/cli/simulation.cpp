@@ -142,6 +142,7 @@ public:
             else host_.PushKey(platform::kbEsc);
         }
     }
+    bool AllPlayed() const { return next_ == events_.size(); }
 
 private:
     platform::HeadlessHost& host_;
@@ -156,6 +157,11 @@ EventPlayer* activePlayer = nullptr;
 void RunTick() {
     card::TickHandler();
     if (activePlayer) activePlayer->PlayDue();
+}
+
+// An event may fall due at any tick, so ticks come one by one until all have played.
+bool RunManyTicks(std::uint64_t ticks) {
+    return (!activePlayer || activePlayer->AllPlayed()) && card::ManyTicksHandler(ticks);
 }
 
 // The scenario's events and the stop key at its time, in time order.
@@ -234,7 +240,7 @@ std::optional<RunRecord> SimulateRun(const TableFile& table, const RunSettings& 
                        EventsOf(settings));
     host.Host().SetPorts(&player);
     activePlayer = &player;
-    host.Host().SetTickHandler(RunTick);
+    host.Host().SetTickHandler(RunTick, RunManyTicks);
 
     display::InitDisplay();
     card::InitCardDriver();

@@ -235,6 +235,7 @@ std::string GraphErrorMsg(int errorCode) {
 }
 
 void SetDrawing(Output output) { drawingDiscarded = output == Output::Discarded; }
+Output DrawingOutput() { return drawingDiscarded ? Output::Discarded : Output::Shown; }
 
 void CloseGraph() {
     TheState().installed = false;

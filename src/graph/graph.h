@@ -95,6 +95,7 @@ void CloseGraph();
 // current position and the text settings keep working as ever.
 enum class Output : std::uint8_t { Shown, Discarded };
 void SetDrawing(Output output);
+Output DrawingOutput();
 void RestoreCrtMode();
 void SetGraphMode(int mode);
 int GetGraphMode();

@@ -20,6 +20,14 @@ public:
 
 extern "C" void OnQuitSignal(int) { terminationSignalled.store(true); }
 
+// Loads first: every call into the host tests the flags, and an exchange would cost more
+// than all else a call does.
+bool TakeFlag(std::atomic<bool>& flag) { return flag.load(std::memory_order_relaxed) && flag.exchange(false); }
+
+bool QuitSignalled() {
+    return quitRequested.load(std::memory_order_relaxed) || terminationSignalled.load(std::memory_order_relaxed);
+}
+
 bool IsQuit(const InputEvent& event) { return event.type == InputEvent::Type::Quit; }
 
 }  // namespace
@@ -62,8 +70,8 @@ bool Host::DeliverDueTicks() {
     if (!tickHandler_) return false;
     const std::uint64_t now = ProgramMicros();
     bool delivered = false;
-    while (TickDue(ticksDelivered_ + 1) <= now) {
-        ++ticksDelivered_;
+    while (nextTickDue_ <= now) {
+        nextTickDue_ = TickDue(++ticksDelivered_ + 1);
         tickHandler_();
         delivered = true;
     }
@@ -78,8 +86,8 @@ void Host::Service() {
 }
 
 void Host::QueueQuitRequest() {
-    if (terminationSignalled.exchange(false)) terminating_ = true;
-    if (quitRequested.exchange(false) || (terminating_ && std::none_of(queue_.begin(), queue_.end(), IsQuit)))
+    if (TakeFlag(terminationSignalled)) terminating_ = true;
+    if (TakeFlag(quitRequested) || (terminating_ && std::none_of(queue_.begin(), queue_.end(), IsQuit)))
         queue_.push_back(InputEvent::QuitRequest());
 }
 
@@ -88,10 +96,12 @@ bool Host::QuitPending() {
     return std::any_of(queue_.begin(), queue_.end(), IsQuit);
 }
 
-void Host::SetTickHandler(TickHandler handler) {
+void Host::SetTickHandler(TickHandler handler, ManyTicksHandler many) {
     tickHandler_ = handler;
+    manyTicksHandler_ = handler ? many : nullptr;
     tickEpoch_ = ProgramMicros();
     ticksDelivered_ = 0;
+    nextTickDue_ = TickDue(1);
 }
 
 std::uint64_t Host::ProgramMicros() { return (paused_ ? pausedAt_ : ClockMicros()) - heldMicros_; }
@@ -156,10 +166,40 @@ void Host::WaitForEvent(std::uint32_t maxMs) {
         if (!queue_.empty()) return;
         if (ProgramMicros() >= deadline) return;
         std::uint64_t wake = deadline;
-        if (tickHandler_) wake = std::min(wake, TickDue(ticksDelivered_ + 1));
+        if (tickHandler_) wake = std::min(wake, nextTickDue_);
         SleepUntil(HostMicros(wake));
         if (DeliverDueTicks()) return;
     }
+}
+
+void Host::SleepTicks(std::uint32_t ticks) {
+    const std::uint64_t last = ticksDelivered_ + ticks;
+    Service();
+    const bool atOnce = VirtualClock();
+    if (atOnce) PassTicksAtOnce(last);
+    const std::size_t queued = queue_.size();
+    while (ticksDelivered_ < last) {
+        SleepUntil(HostMicros(nextTickDue_));
+        // Woken before the tick: input arrived, the program was paused, or no handler takes ticks.
+        if (!DeliverDueTicks()) return;
+        if (!atOnce || queue_.size() != queued || paused_ || QuitSignalled()) return;
+    }
+}
+
+// Up to tick `last`, or the last tick before the host's next appointment, in one step.
+void Host::PassTicksAtOnce(std::uint64_t last) {
+    if (!manyTicksHandler_ || paused_) return;
+    std::uint64_t reach = last;
+    if (const auto appointment = NextAppointment()) {
+        // The last tick due by then: TickDue(k) <= until.
+        const std::uint64_t until = *appointment - heldMicros_;
+        if (until < tickEpoch_) return;
+        reach = std::min(reach, ((until - tickEpoch_ + 1) * kTickDenominator - 1) / kTickNumerator);
+    }
+    if (reach <= ticksDelivered_ || !manyTicksHandler_(reach - ticksDelivered_)) return;
+    ticksDelivered_ = reach;
+    nextTickDue_ = TickDue(reach + 1);
+    SleepUntil(HostMicros(TickDue(reach)));
 }
 
 bool Host::KeyPressed() {
@@ -190,7 +230,7 @@ void Host::Delay(std::uint32_t ms) {
     Service();
     while (ProgramMicros() < until) {
         std::uint64_t wake = until;
-        if (tickHandler_) wake = std::min(wake, TickDue(ticksDelivered_ + 1));
+        if (tickHandler_) wake = std::min(wake, nextTickDue_);
         SleepUntil(HostMicros(wake));
         Service();
     }

@@ -22,6 +22,9 @@ inline constexpr std::uint64_t kTickNumerator = 10'000'000, kTickDenominator = 1
 class Host {
 public:
     using TickHandler = void (*)();
+    // Takes `ticks` ticks at once, as as many calls of the tick handler would (the clock
+    // then reads the last one's time); false, taking none, while it must see them one by one.
+    using ManyTicksHandler = bool (*)(std::uint64_t ticks);
 
     Host();
     virtual ~Host();
@@ -38,6 +41,12 @@ public:
     std::optional<InputEvent> PollEvent();
     // Sleeps until an event is pending, a tick was delivered, or `maxMs` passed.
     void WaitForEvent(std::uint32_t maxMs);
+    // Sleeps until the next tick whatever is queued: only input that arrives meanwhile, a
+    // pause or a request to quit ends the sleep early, and so does the host's own next
+    // appointment (a headless script's wait). A virtual clock, whose time no one sees pass,
+    // goes on up to `ticks` ticks in one sleep: to the many-ticks handler in one step where
+    // it takes them, else tick by tick, each at its time.
+    void SleepTicks(std::uint32_t ticks);
     // Keyboard polling in the manner of the BIOS: is a key waiting, take it. A poll that
     // finds no key lets a little time pass, so a polling loop never stalls the clock.
     bool KeyPressed();
@@ -51,8 +60,9 @@ public:
     std::uint64_t ProgramMicros();
     void Delay(std::uint32_t ms);
     // The handler runs once per tick; nullptr takes it off. Ticks are counted from the moment
-    // a handler is installed.
-    void SetTickHandler(TickHandler handler);
+    // a handler is installed. `many`, if given, takes the ticks of a virtual clock's long
+    // sleep in one call (SleepTicks).
+    void SetTickHandler(TickHandler handler, ManyTicksHandler many = nullptr);
     bool HasTickHandler() const { return tickHandler_ != nullptr; }
 
     // Pausing the program (a running table) from beside it: the program is held at its next
@@ -95,6 +105,11 @@ protected:
     virtual void Pump() = 0;
     // How long a fruitless KeyPressed takes.
     virtual std::uint64_t IdlePollMicros() const { return 1000; }
+    // A virtual clock moves only when the program sleeps, and at once.
+    virtual bool VirtualClock() const { return false; }
+    // When the host has something of its own to do next (host clock), which no sleep
+    // passes; nothing when it has nothing.
+    virtual std::optional<std::uint64_t> NextAppointment() const { return std::nullopt; }
 
     void Push(const InputEvent& event);
     bool HasQueuedEvents() const { return !queue_.empty(); }
@@ -103,6 +118,7 @@ private:
     void Service();
     void QueueQuitRequest();
     bool DeliverDueTicks();
+    void PassTicksAtOnce(std::uint64_t last);
     std::uint64_t TickDue(std::uint64_t index) const;
     // A moment on the program's clock as a moment on the host's.
     std::uint64_t HostMicros(std::uint64_t programMicros) const { return programMicros + heldMicros_; }
@@ -114,8 +130,10 @@ private:
     std::deque<InputEvent> queue_;
     std::uint8_t shiftState_ = 0;
     TickHandler tickHandler_ = nullptr;
+    ManyTicksHandler manyTicksHandler_ = nullptr;
     std::uint64_t tickEpoch_ = 0;
     std::uint64_t ticksDelivered_ = 0;
+    std::uint64_t nextTickDue_ = 0;  // TickDue(ticksDelivered_ + 1), on the program's clock
     bool paused_ = false;
     std::uint64_t pausedAt_ = 0;    // host clock
     std::uint64_t heldMicros_ = 0;  // host time spent paused, before the present pause

@@ -1,5 +1,6 @@
 #include "card/card.h"
 #include "display/screens.h"
+#include "graph/graph.h"
 #include "runner/rowdecode.h"
 #include "runner/runner.h"
 #include "runner/runstatus.h"
@@ -22,17 +23,27 @@ bool StepMotors(const std::array<MotorCommand, 3>& motors) {
     return stepped;
 }
 
+// To the next tick, for the graph's next point; where nothing is drawn, on towards the end
+// of the phase.
+void Idle(const TimedPhase& phase, bool plotting) {
+    if (plotting)
+        AwaitTicks(1);
+    else
+        phase.AwaitEnd();
+}
+
 // Relays and outputs the row does not set switch off.
 void RunActions(const DecodedGeneralRow& row) {
     card::WriteRelays(row.RelayByte);
     card::WriteOutputs(row.OutputWord);
     if (row.AnalogOutput) card::WriteAnalog(*row.AnalogOutput);
     if (row.Seconds <= 0) return;
-    // At least one cycle runs; a cycle without motors sleeps to the next tick. The D/A
-    // graph follows the converter's value meanwhile, not only its writes.
+    // At least one cycle runs; a cycle without motors sleeps. The D/A graph follows the
+    // converter's value meanwhile, not only its writes.
+    const bool plotting = graph::DrawingOutput() == graph::Output::Shown;
     TimedPhase phase(row.Seconds);
     do {
-        if (!StepMotors(row.Motors)) AwaitTick();
+        if (!StepMotors(row.Motors)) Idle(phase, plotting);
         card::PlotAnalogOutput();
     } while (!phase.Over());
 }

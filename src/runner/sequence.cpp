@@ -23,7 +23,7 @@ namespace {
 
 // A subroutine search gives up, ending the pass, once it has gone past this row.
 constexpr std::uint16_t kSearchLimit = 2500;
-// A little over one tick period (10000 / 182 ms): WaitForEvent wakes at the tick anyway.
+// A little over one tick period (10000 / 182 ms).
 constexpr std::uint32_t kTickPeriodMs = 55;
 constexpr std::string_view kSubroutineEntry = "PODPROGRAM";
 
@@ -249,7 +249,7 @@ private:
 class TickSource {
 public:
     TickSource() : installed_(!platform::TheHost().HasTickHandler()) {
-        if (installed_) platform::TheHost().SetTickHandler(card::TickHandler);
+        if (installed_) platform::TheHost().SetTickHandler(card::TickHandler, card::ManyTicksHandler);
     }
     ~TickSource() {
         if (installed_) platform::TheHost().SetTickHandler(nullptr);
@@ -320,17 +320,17 @@ bool TimedPhase::Over() {
     return false;
 }
 
-void AwaitTick() {
+void TimedPhase::AwaitEnd() const {
+    const std::uint32_t ticks = card::ReadUptimeTicks();
+    AwaitTicks(ticks < endTick_ ? endTick_ - ticks : 1);
+}
+
+void AwaitTicks(std::uint32_t ticks) {
     platform::Host& host = platform::TheHost();
     const std::uint32_t before = card::ReadUptimeTicks();
     DropNonKeyEvents(host);
-    const bool keyWaiting = host.EventPending();
     if (card::ReadUptimeTicks() != before) return;
-    // With a key queued WaitForEvent would not sleep at all.
-    if (keyWaiting)
-        host.Delay(1);
-    else
-        host.WaitForEvent(kTickPeriodMs);
+    host.SleepTicks(ticks);
 }
 
 void ReportRowCheck(const RowCheck& check) {
@@ -349,7 +349,7 @@ void ReportRowCheck(const RowCheck& check) {
         left -= step;
     }
     host.NoSound();
-    while (!host.KeyPressed()) AwaitTick();
+    while (!host.KeyPressed()) AwaitTicks(1);
 }
 
 void SetRowObserver(std::function<void(const ExecutedRow&)> observer) { rowObserver = std::move(observer); }

@@ -41,15 +41,18 @@ public:
     TimedPhase& operator=(const TimedPhase&) = delete;
     // Also tells, once a tick, whether a key has asked the run to stop (see ShowStopComing).
     bool Over();
+    // Sleeps to the next tick, or on towards the end of the phase while nothing else comes
+    // up where time passes unseen (see AwaitTicks).
+    void AwaitEnd() const;
 
 private:
     std::uint32_t endTick_;
     std::optional<std::uint32_t> keyTestedAt_;  // the tick of the last key test
 };
 
-// Sleeps until the next tick instead of spinning. A key press does not end the wait: it
-// stays pending for the next row start.
-void AwaitTick();
+// Sleeps until the next tick instead of spinning; in virtual time, up to `ticks` ticks on
+// at once. A key press does not end the wait: it stays pending for the next row start.
+void AwaitTicks(std::uint32_t ticks);
 
 // Shows the field messages of a check; for an erroneous row then the row error line with
 // its tone, and waits for a key, which stays pending and so ends the run soon.

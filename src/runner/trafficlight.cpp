@@ -16,7 +16,7 @@ bool ExecuteTrafficLightRow(tables::TrafficLightRow& row, ExecutedRow& report) {
     card::WriteLights(decoded.LightWord);  // lamps the row does not set go dark
     if (decoded.Seconds > 0) {
         TimedPhase phase(decoded.Seconds);
-        while (!phase.Over()) AwaitTick();
+        while (!phase.Over()) phase.AwaitEnd();
     }
     return true;
 }

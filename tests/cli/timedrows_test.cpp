@@ -1,6 +1,6 @@
 // Timed rows in `dronvik run`: the log and the card trace of runs through timed phases,
 // against the ones recorded in tests/cli/traces (DRONVIK_RECORD_TRACES=1 writes them
-// anew).
+// anew), and rows longer than the tick counter can time.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -167,6 +167,28 @@ TEST_F(TimedRows, RunAsRecorded) {
         }
         EXPECT_EQ(log, ReadFile(logFile));
         EXPECT_EQ(trace, ReadFile(traceFile));
+    }
+}
+
+// A crafted file's row of 5e7 s, or of more than the tick counter can time, with the stop
+// key a second in: `dronvik run` returns at once with the row's end at its last tick and the
+// end row after it (ctest's time limit fails a run that takes the ticks one by one).
+TEST_F(TimedRows, ALongRowEndsAtItsLastTickAtOnce) {
+    struct LongRow {
+        double seconds;
+        std::uint64_t endTick;  // of the run's ticks: the row's phase starts before the first
+    };
+    for (const LongRow& row : {LongRow{5e7, 910'000'001}, LongRow{1e9, 999'999'999}}) {
+        SCOPED_TRACE(row.seconds);
+        Run(Table<tables::GeneralRow>(tables::tkGeneral, {General(row.seconds, "DOLGA"), GeneralEnd()}), Settings{1});
+        // The log's and the trace's milliseconds are 32-bit: they wrap after 49.7 days.
+        const auto endMs = static_cast<std::uint32_t>(row.endTick * 10'000 / 182);
+        char end[32];
+        std::snprintf(end, sizeof end, "%u.%03u,2,KONEC,", endMs / 1000, endMs % 1000);
+        const std::string log = ReadFile(Path("run.csv"));
+        EXPECT_NE(log.find("\n0.009,1,DOLGA,"), std::string::npos) << log;
+        EXPECT_NE(log.find(std::string("\n") + end), std::string::npos) << log;
+        EXPECT_NE(ReadFile(Path("trace.csv")).find(std::to_string(endMs) + ",in,0x252,0x00\n"), std::string::npos);
     }
 }
 

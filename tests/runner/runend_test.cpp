@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "card/ticks.h"
+#include "platform/headless/script.h"
 #include "platform/host.h"
 #include "platform/keys.h"
 #include "runner/runner.h"
 #include "runner/runner_fixture.h"
+#include "runner/runpause.h"
 #include "runner/sequence.h"
 
 namespace runner_testing {
@@ -147,6 +149,71 @@ TEST_F(TimedPhaseLimitTest, APhaseLongerThanTheTickCounterEndsAtItsLastCount) {
     EXPECT_FALSE(within.Over());
     card::SetUptimeTicks(982'800'001);
     EXPECT_TRUE(within.Over());
+}
+
+using LongRowTest = RunnerTest;
+
+// Rows of 5e7 s and more with the stop key pending, as `dronvik run --for 1` leaves them:
+// each ends at its last tick, the longest at the last count the counter holds, without
+// taking the ticks one at a time (the test's time limit would stop that).
+TEST_F(LongRowTest, EndsAtItsLastTickAtOnce) {
+    const std::pair<double, std::uint32_t> rows[] = {{5e7, 910'000'001}, {1e9, card::kUptimeWrap - 1}};
+    for (const auto& [seconds, endTick] : rows) {
+        SCOPED_TRACE(seconds);
+        accesses.clear();
+        tables::TrafficLightRow timed, end;
+        timed.SetText(TrafficLightField::ZE1, "1");
+        timed.SetValue(TrafficLightField::Cas, seconds);
+        end.SetText(TrafficLightField::RD1, "1");
+        end.SetText(TrafficLightField::Komentar, "KONEC");
+        PressKeyWhen([&] { return RunAccesses().size() == 3; });  // the row's lamps are on
+        runner::RunTrafficLightTable(Table<tables::TrafficLightRow>({timed, end}));
+        const std::vector<Access> run = RunAccesses();
+        ASSERT_EQ(run.size(), 6u);
+        EXPECT_EQ(Line(run[3].port), "in 252 00") << "the end row's read of the inputs";
+        EXPECT_EQ(run[3].uptimeTicks, endTick);
+        EXPECT_EQ(Line(run[4].port), "out 240 01") << "the end row's red lamp";
+    }
+}
+
+// In virtual time a row's wait goes on in one sleep; a pause in the middle of it still
+// holds the row's clock, and the row ends as much later as the pause lasted.
+TEST_F(LongRowTest, APauseInTheRowHoldsItsClock) {
+    constexpr std::uint32_t kStopTick = 182;
+    // The start of the end row from the start of the run on the program's clock, which
+    // stands still during a pause, and how long the host held the program.
+    const auto endRowStart = [&](bool pause) {
+        accesses.clear();
+        tables::TrafficLightRow timed, end;
+        timed.SetText(TrafficLightField::ZE1, "1");
+        timed.SetValue(TrafficLightField::Cas, 100);
+        end.SetText(TrafficLightField::Komentar, "KONEC");
+        if (pause) {
+            // The script's key 30 s on resumes the run, and stops it after the row.
+            std::string error;
+            const auto script = platform::ParseScript("wait 30000\nSpace\n", &error);
+            EXPECT_TRUE(script) << error;
+            if (script) host().SetScript(*script);
+            ActWhen([] { return card::ReadUptimeTicks() == kStopTick; }, [] { runner::PauseRun(); });
+        } else {
+            PressKeyWhen([] { return card::ReadUptimeTicks() == kStopTick; });
+        }
+        const auto held = [&] { return (host().NowMicros() - host().ProgramMicros()) / 1000; };
+        const std::uint64_t startMs = host().NowMs(), heldBefore = held();
+        runner::RunTrafficLightTable(Table<tables::TrafficLightRow>({timed, end}));
+        const std::vector<Access> run = RunAccesses();
+        const std::uint64_t heldMs = held() - heldBefore;
+        if (run.size() < 3) return std::pair<std::uint64_t, std::uint64_t>{};
+        EXPECT_EQ(run.back().uptimeTicks, 1821u) << "the row ran its full time";
+        return std::pair{run[run.size() - 3].port.ms - startMs - heldMs, heldMs};  // its read of the inputs
+    };
+    const auto [straight, notHeld] = endRowStart(false);
+    EXPECT_GT(straight, 100'000u);
+    EXPECT_EQ(notHeld, 0u);
+    const auto [paused, heldMs] = endRowStart(true);
+    EXPECT_GT(heldMs, 20'000u);
+    // Within a tick: the second run starts at another point between two ticks.
+    EXPECT_NEAR(static_cast<double>(paused), static_cast<double>(straight), 55);
 }
 
 }  // namespace

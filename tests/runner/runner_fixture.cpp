@@ -50,7 +50,7 @@ RunnerTest::RunnerTest() : bus_(std::make_unique<StampingBus>(*this)) {
     card::InitCardDriver();
     runner::InitRunners();
     host().SetPorts(bus_.get());
-    host().SetTickHandler(OnTick);
+    host().SetTickHandler(OnTick, OnManyTicks);
     card::RunTicks = 0;
 }
 
@@ -63,6 +63,11 @@ RunnerTest::~RunnerTest() {
 void RunnerTest::OnTick() {
     card::TickHandler();
     if (currentTest) currentTest->CheckCondition();
+}
+
+bool RunnerTest::OnManyTicks(std::uint64_t ticks) {
+    const bool waiting = currentTest && currentTest->condition_ && !currentTest->acted_;
+    return !waiting && card::ManyTicksHandler(ticks);
 }
 
 void RunnerTest::PressKeyWhen(std::function<bool()> condition) {

@@ -1,7 +1,8 @@
 #pragma once
 // A run on the simulated card in virtual time. Tables are written to drive C: from row
 // records; every card access is kept with UptimeTicks and RowCounter as they stood then;
-// a key is pressed the first time a condition holds, tested at every access and tick.
+// a key is pressed the first time a condition holds, tested at every access and tick
+// (ticks come one by one until then, and at once in long waits after).
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -67,6 +68,7 @@ protected:
 private:
     class StampingBus;
     static void OnTick();
+    static bool OnManyTicks(std::uint64_t ticks);
     void CheckCondition();
     textui::TDosStream& OpenTable(const std::string& bytes);
     static tables::TableKind KindOf(const std::vector<tables::GeneralRow>&) { return tables::tkGeneral; }

@@ -50,6 +50,8 @@ protected:
     std::uint64_t ClockMicros() override;
     void SleepUntil(std::uint64_t micros) override;
     void Pump() override;
+    bool VirtualClock() const override { return clock_ == Clock::Virtual; }
+    std::optional<std::uint64_t> NextAppointment() const override { return waitEnd_; }
 
 private:
     void RunItem(const ScriptItem& item);
