@@ -15,6 +15,19 @@
 
 namespace {
 
+constexpr std::uintmax_t kSampleBytesPerSecond = 44100 * sizeof(std::int16_t);
+
+// Waits (10 s at most) until `file` has grown `bytes` past `from`; its size then.
+std::uintmax_t AwaitFileSize(const std::filesystem::path& file, std::uintmax_t from, std::uintmax_t bytes) {
+    std::error_code error;
+    for (int waited = 0; waited < 10000; waited += 20) {
+        const std::uintmax_t size = std::filesystem::file_size(file, error);
+        if (!error && size >= from + bytes) return size;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return std::filesystem::file_size(file, error);
+}
+
 // SDL's disk driver writes what would be played to a file: the speaker's tone can be
 // measured there without a sound card.
 TEST(SquareTone, PlaysItsFrequencyAndThenSilence) {
@@ -24,10 +37,11 @@ TEST(SquareTone, PlaysItsFrequencyAndThenSilence) {
     ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
     {
         platform::SquareTone tone;
+        // The disk driver's pace follows the machine's load: wait for samples, not for time.
         tone.Play(220);
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        const std::uintmax_t sounding = AwaitFileSize(file, 0, kSampleBytesPerSecond * 2 / 5);
         tone.Play(0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        AwaitFileSize(file, sounding, kSampleBytesPerSecond / 5);
     }
     ::unsetenv("SDL_AUDIODRIVER");
     ::unsetenv("SDL_DISKAUDIOFILE");
@@ -47,7 +61,7 @@ TEST(SquareTone, PlaysItsFrequencyAndThenSilence) {
     for (std::size_t i = first + 1; i <= last; ++i) rises += samples[i - 1] < 0 && samples[i] > 0;
     const double seconds = static_cast<double>(last - first + 1) / 44100.0;
     EXPECT_NEAR(rises / seconds, 220.0, 3.0);
-    EXPECT_GT(seconds, 0.2);  // the driver's pace follows the machine's load, not the clock
+    EXPECT_GT(seconds, 0.2);
     EXPECT_EQ(samples.back(), 0);  // silence after Play(0)
 }
 
