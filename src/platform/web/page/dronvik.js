@@ -104,6 +104,8 @@ Module.dronvikPage = (() => {
   // the help lists them with their alternatives. Devtools (F12) stay reachable.
   document.addEventListener('keydown', event => {
     if (event.target instanceof HTMLSelectElement || event.target instanceof HTMLInputElement) return;
+    // Alt alone would open some browsers' menu bar and take the keyboard away.
+    if (event.key === 'Alt') event.preventDefault();
     if (['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock', 'NumLock'].includes(event.key)) return;
     if ((event.code === 'F12' || event.code === 'F11') && !event.ctrlKey) return;
     event.preventDefault();
@@ -120,6 +122,8 @@ Module.dronvikPage = (() => {
       push({type: 1, modifiers: 2, code, key: button.dataset.char || code, character: 0});
     });
   }
+
+  document.addEventListener('keyup', event => { if (event.key === 'Alt') event.preventDefault(); });
 
   // Mouse points in the canvas's own pixels, beyond its edges too (drags).
   function pointOn(canvas, event) {
