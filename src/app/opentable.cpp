@@ -103,7 +103,7 @@ void OpenTable(CardProgrammerApp& application, tables::TableKind kind) {
     const auto chosen = ChooseTableFile("*.dat");
     if (!chosen) return;
     // A name too long to hold is refused whole, never cut and opened.
-    if (chosen->size() > kCurrentFileNameMax || !IsValidTableFileName(*chosen)) {
+    if (chosen->size() > kCurrentFileNameMax || !tables::IsValidTableFileName(*chosen)) {
         if (chosen->size() <= kCurrentFileNameMax) CurrentFileName = *chosen;
         ErrorBox("Napacen format imena datoteke ! ( Format : 1______8.dat )");
         return;
@@ -136,14 +136,6 @@ void OpenTable(CardProgrammerApp& application, tables::TableKind kind) {
     if (kind == tables::tkTrafficLight) ShowWiringDialog();
 }
 
-bool IsValidTableFileName(std::string_view fileName) {
-    const std::size_t directoryEnd = fileName.find_last_of("\\:");
-    const std::string_view name = directoryEnd == std::string_view::npos ? fileName : fileName.substr(directoryEnd + 1);
-    const std::size_t dot = name.find('.');
-    if (dot == std::string_view::npos) return false;
-    const std::string_view extension = name.substr(dot);
-    return dot <= 8 && (extension == ".dat" || extension == ".DAT");
-}
 
 TableFileOpen OpenTableFile(TDosStream& stream, std::string_view fileName, tables::TableKind kind) {
     stream.Init(fileName, stOpen);

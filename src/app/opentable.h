@@ -23,10 +23,6 @@ std::optional<std::string> ChooseTableFile(std::string_view wildCard);
 // The kind's window on its stream, titled with the stream's file name, inserted into the desktop.
 void OpenTableWindow(CardProgrammerApp& application, tables::TableKind kind);
 
-// The name part (after the last '\' or ':', up to the first '.') has at most 8 characters
-// and the extension is exactly ".dat" or ".DAT".
-bool IsValidTableFileName(std::string_view fileName);
-
 // Why a chosen file is not opened as a table of the kind.
 enum class TableRefusal : std::uint8_t {
     None,

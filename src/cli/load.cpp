@@ -3,10 +3,10 @@
 #include <ostream>
 #include <variant>
 
-#include "app/opentable.h"
 #include "cli/tablefiles.h"
 #include "cli/tool.h"
 #include "platform/file.h"
+#include "tables/tablefile.h"
 #include "tables/tabletext.h"
 
 namespace cli {
@@ -26,7 +26,7 @@ int Load(const Tool& tool, const Invocation& given, std::ostream&, std::ostream&
         err << textPath << ':' << error->line << ": " << error->message << '\n';
         return kUnusable;
     }
-    if (!app::IsValidTableFileName(std::filesystem::path(path).filename().string())) {
+    if (!tables::IsValidTableFileName(std::filesystem::path(path).filename().string())) {
         err << Prefix(tool.info) << path
             << ": the workbench opens only names of up to 8 characters ending in .dat or .DAT\n";
         return kUnusable;

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/file.h"
 #include "tables/tabletext.h"
 
 namespace cli {
@@ -59,18 +60,6 @@ private:
     int fd_;
     std::int64_t size_ = -1;
 };
-
-int WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return 0;
-}
 
 }  // namespace
 
@@ -140,7 +129,7 @@ bool AtomicFile::Open(const std::string& path, std::string& problem) {
 }
 
 bool AtomicFile::Flush(std::string& problem) {
-    if (int cause = WriteAll(fd_, buffer_)) return Fail(cause, problem);
+    if (int cause = platform::WriteAll(fd_, buffer_)) return Fail(cause, problem);
     buffer_.clear();
     return true;
 }

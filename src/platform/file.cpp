@@ -58,17 +58,6 @@ void Reached(SpliceStep step) {
     if (spliceStepHook) spliceStepHook(step);
 }
 
-bool WriteAll(int fd, const char* bytes, std::size_t count) {
-    while (count > 0) {
-        const ssize_t n = ::write(fd, bytes, count);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        bytes += n;
-        count -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // Copies the bytes [from, to) of `source` to the end of `target` through a buffer of fixed
 // size, so that a splice needs no more memory for a large table than for a small one.
 bool CopyRange(int source, std::int64_t from, std::int64_t to, int target, std::vector<char>& buffer) {
@@ -80,7 +69,7 @@ bool CopyRange(int source, std::int64_t from, std::int64_t to, int target, std::
             if (n == 0) errno = EIO;  // the file shrank under us
             return false;
         }
-        if (!WriteAll(target, buffer.data(), static_cast<std::size_t>(n))) return false;
+        if (WriteAll(target, std::string_view(buffer.data(), static_cast<std::size_t>(n))) != 0) return false;
         from += n;
     }
     return true;
@@ -258,7 +247,7 @@ bool DosFile::Splice(std::int64_t position, std::int64_t removeCount, std::strin
     std::vector<char> buffer(64 * 1024);
     if (!CopyRange(fd_, 0, position, fresh, buffer)) return fail();
     Reached(SpliceStep::HalfWritten);
-    if (!WriteAll(fresh, insert.data(), insert.size()) ||
+    if (WriteAll(fresh, insert) != 0 ||
         !CopyRange(fd_, position + removeCount, old.st_size, fresh, buffer))
         return fail();
     Reached(SpliceStep::Written);
@@ -303,6 +292,18 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept {
 
 FileLock::~FileLock() {
     if (fd_ >= 0) ::close(fd_);
+}
+
+int WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return 0;
 }
 
 }  // namespace platform

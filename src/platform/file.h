@@ -60,6 +60,10 @@ private:
     bool locked_ = false;
 };
 
+// Writes all of `bytes` to an open file descriptor, on through interruptions and short
+// writes: 0, or the errno of the failure.
+int WriteAll(int fd, std::string_view bytes);
+
 // The moments between the steps of a splice, for tests that end the program there.
 enum class SpliceStep : std::uint8_t { Created, HalfWritten, Written, Synced, Renamed };
 void SetSpliceStepHook(void (*hook)(SpliceStep step));

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "card/card.h"
+#include "platform/file.h"
 #include "platform/host.h"
 
 namespace runner {
@@ -47,16 +48,6 @@ unsigned HighestPointsNumber(const fs::path& folder, std::string_view stem) {
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
         highest = std::max(highest, PointsNumber(it->path().filename().string(), stem));
     return highest;
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written < 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
 }
 
 // Points are timed by the run's clock, which a pause holds.
@@ -105,7 +96,7 @@ std::optional<std::string> SavePointsBesideTable(const std::string& tableHostPat
             problem = "cannot write " + path.string() + ": " + std::strerror(errno);
             return std::nullopt;
         }
-        const bool written = WriteAll(fd, csv) && ::fsync(fd) == 0;
+        const bool written = platform::WriteAll(fd, csv) == 0 && ::fsync(fd) == 0;
         const int cause = errno;
         if (::close(fd) != 0 || !written) {
             ::unlink(path.c_str());

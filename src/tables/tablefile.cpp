@@ -39,4 +39,13 @@ FileFit FitOf(const TableKindInfo& kind, std::span<const std::uint8_t> start, st
     return RowCount(kind, fileSize) > kMaxEditableRows ? FileFit::TooManyRows : FileFit::Fits;
 }
 
+bool IsValidTableFileName(std::string_view fileName) {
+    const std::size_t directoryEnd = fileName.find_last_of("\\:");
+    const std::string_view name = directoryEnd == std::string_view::npos ? fileName : fileName.substr(directoryEnd + 1);
+    const std::size_t dot = name.find('.');
+    if (dot == std::string_view::npos) return false;
+    const std::string_view extension = name.substr(dot);
+    return dot <= 8 && (extension == ".dat" || extension == ".DAT");
+}
+
 }  // namespace tables

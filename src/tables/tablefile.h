@@ -4,10 +4,15 @@
 // no file length can wrap them.
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "tables/tablekinds.h"
 
 namespace tables {
+
+// The name part (after the last '\' or ':', up to the first '.') has at most 8 characters
+// and the extension is exactly ".dat" or ".DAT".
+bool IsValidTableFileName(std::string_view fileName);
 
 // Byte offset of row `row` (0-based).
 std::int64_t RowOffset(const TableKindInfo& kind, std::uint32_t row);

@@ -12,20 +12,6 @@
 namespace {
 namespace fs = std::filesystem;
 
-TEST(TableFileNames, FollowTheEightDotDatRule) {
-    struct Case {
-        const char* name;
-        bool valid;
-    } cases[] = {
-        {"C:\\DRONVIK\\TABELA\\PROBA.DAT", true}, {"C:\\DRONVIK\\TABELA\\proba.dat", true},
-        {"C:\\DRONVIK\\TABELA\\PROBA.TXT", false}, {"C:\\DRONVIK\\TABELA\\PROBA.Dat", false},
-        {"C:\\DRONVIK\\TABELA\\DEVETZNAK.DAT", false}, {"C:\\DRONVIK\\TABELA\\OSEMZNAK.DAT", true},
-        {"C:PROBA.DAT", true},                    {"C:\\DRONVIK\\TABELA\\PROBA", false},
-        {"C:\\DRONVIK\\TABELA\\.DAT", true},      {"C:\\DRONVIK\\TABELA\\A.B.DAT", false},
-    };
-    for (const auto& [name, valid] : cases) EXPECT_EQ(app::IsValidTableFileName(name), valid) << name;
-}
-
 class OpeningTables : public testing_support::HeadlessTest {
 protected:
     void SetUp() override { fs::create_directories(driveC() / "DRONVIK" / "TABELA"); }

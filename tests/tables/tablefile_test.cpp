@@ -76,5 +76,20 @@ TEST(TableFile, RowOffsetsBeyondSixteenBits) {
     EXPECT_EQ(RowOffset(kTrafficLightTable, 65535), 19 + std::int64_t{65535} * 57);
 }
 
+TEST(TableFileNames, FollowTheEightDotDatRule) {
+    struct Case {
+        const char* name;
+        bool valid;
+    } cases[] = {
+        {"C:\\DRONVIK\\TABELA\\PROBA.DAT", true}, {"C:\\DRONVIK\\TABELA\\proba.dat", true},
+        {"C:\\DRONVIK\\TABELA\\PROBA.TXT", false}, {"C:\\DRONVIK\\TABELA\\PROBA.Dat", false},
+        {"C:\\DRONVIK\\TABELA\\DEVETZNAK.DAT", false}, {"C:\\DRONVIK\\TABELA\\OSEMZNAK.DAT", true},
+        {"C:PROBA.DAT", true},                    {"C:\\DRONVIK\\TABELA\\PROBA", false},
+        {"C:\\DRONVIK\\TABELA\\.DAT", true},      {"C:\\DRONVIK\\TABELA\\A.B.DAT", false},
+    };
+    for (const auto& [name, valid] : cases) EXPECT_EQ(IsValidTableFileName(name), valid) << name;
+}
+
 }  // namespace
+
 }  // namespace tables
