@@ -183,6 +183,15 @@ async function filesListed(page) {
   return page.$$eval('#files option', options => options.slice(1).map(option => option.value));
 }
 
+// A file dropped on the page, as from a file manager.
+function dropFile(page, name, bytes) {
+  return page.evaluate((fileName, base64) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([Uint8Array.from(atob(base64), c => c.charCodeAt(0))], fileName));
+    document.dispatchEvent(new DragEvent('drop', {dataTransfer: transfer, bubbles: true, cancelable: true}));
+  }, name, bytes.toString('base64'));
+}
+
 async function waitForMessage(page, before) {
   await page.waitForFunction(text => document.getElementById('message').textContent !== text, {}, before);
   return page.$eval('#message', element => element.textContent);
@@ -208,11 +217,6 @@ test('a table saved in the page is kept across a reload and downloads as the nat
 test('an upload is stored only when it is a table of the chosen folder\'s kind', async () => {
   await inFreshContext(async context => {
     const {page, problems} = await openWorkbench(context);
-    const drop = (name, bytes) => page.evaluate((fileName, base64) => {
-      const transfer = new DataTransfer();
-      transfer.items.add(new File([Uint8Array.from(atob(base64), c => c.charCodeAt(0))], fileName));
-      document.dispatchEvent(new DragEvent('drop', {dataTransfer: transfer, bubbles: true, cancelable: true}));
-    }, name, bytes.toString('base64'));
     const refusals = [
       ['a traffic-light table', 'KRIZ.DAT', sampleTable('SEMAFOR')],
       ['no table at all', 'SLIKA.DAT', Buffer.from('\x89PNG not a table')],
@@ -221,7 +225,7 @@ test('an upload is stored only when it is a table of the chosen folder\'s kind',
     ];
     for (const [what, name, bytes] of refusals) {
       const before = await page.$eval('#message', element => element.textContent);
-      await drop(name, bytes);
+      await dropFile(page, name, bytes);
       const message = await waitForMessage(page, before);
       assert.match(message, /ni /, `${what}: ${message}`);
       assert.ok(!(await filesListed(page)).includes(name.toUpperCase()), `${what} was stored`);
@@ -248,6 +252,13 @@ test('a full browser storage gives the program\'s disk error', async () => {
     await page.waitForFunction(() => document.title.startsWith('dronvik: exit'));
     const screen = await page.evaluate(() => Module.dronvikPage.readText('full.txt'));
     assert.match(screen, /Napaka pri inicializaciji datoteke/);
+    // An upload is refused as well, and leaves nothing behind.
+    await page.goto(`${origin}/`);
+    await page.waitForFunction(() => document.querySelectorAll('#files option').length > 1);
+    const before = await page.$eval('#message', element => element.textContent);
+    await dropFile(page, 'VELIKA.DAT', sampleTable('TABELA'));
+    assert.match(await waitForMessage(page, before), /polna/);
+    assert.ok(!(await filesListed(page)).includes('VELIKA.DAT'));
   });
 });
 
