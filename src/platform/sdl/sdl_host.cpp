@@ -321,17 +321,17 @@ void SdlHost::SleepUntil(std::uint64_t micros) {
         answerInput_ = false;
         Present(false);
     }
+    // The event wait counts whole milliseconds and wakes late; a short wait (the card's 2 ms
+    // settle times) is slept and ended exactly instead, and takes its events afterwards.
+    const bool exact = micros <= ElapsedMicros() + kPreciseSleepMicros;
     // The caller has just pumped; this pumps again only when an event wakes it.
     for (;;) {
         const std::uint64_t now = ElapsedMicros();
         if (now >= micros) return;
         const std::uint64_t waitMicros = NextWakeMicros(micros) - now;
-        // The event wait counts whole milliseconds and wakes late: it covers a long wait up
-        // to its last millisecond or two, a plain sleep the rest, so that the card's 2 ms
-        // settle times stay 2 ms.
-        if (waitMicros <= kPreciseSleepMicros) {
+        if (exact) {
             SleepPrecisely(now + waitMicros);
-        } else if (SDL_WaitEventTimeout(nullptr, static_cast<int>((waitMicros - kPreciseSleepMicros) / 1000 + 1))) {
+        } else if (SDL_WaitEventTimeout(nullptr, static_cast<int>((waitMicros + 999) / 1000))) {
             const std::uint64_t pushesBefore = pushes_;
             Pump();
             if (pushes_ != pushesBefore) return;
@@ -348,7 +348,7 @@ void SdlHost::SleepPrecisely(std::uint64_t until) {
     if (until > now + wakesLateMicros_) {
         const std::uint64_t wanted = until - wakesLateMicros_;
         std::this_thread::sleep_for(std::chrono::microseconds(wanted - now));
-        const std::uint64_t late = ElapsedMicros() - wanted;
+        const std::uint64_t late = std::max(ElapsedMicros(), wanted) - wanted;
         wakesLateMicros_ = std::min<std::uint64_t>((wakesLateMicros_ * 7 + late) / 8, kPreciseSleepMicros / 4);
     }
     while (ElapsedMicros() < until) {
