@@ -134,8 +134,12 @@ struct Frames {
     std::atomic<Clock::rep> last{0};  // when the last one was shown
     std::atomic<Clock::rep> first{0};
     std::atomic<Clock::rep> second{0};
+    // The host's own sums as of the last frame.
+    std::atomic<std::uint64_t> lateMicros{0}, presentMicros{0};
 
-    void Shown() {
+    void Shown(const platform::SdlHost::Counts& counts) {
+        lateMicros = counts.lateMicros;
+        presentMicros = counts.presentMicros;
         const Clock::rep now = Clock::now().time_since_epoch().count();
         last = now;
         const std::uint64_t n = ++count;
@@ -204,9 +208,11 @@ void Type(const std::vector<Key>& keys) {
     }
 }
 
-void MeasureCpu(const Situation& situation, double seconds, ConversionCounter& counter, unsigned long window) {
+void MeasureCpu(const Situation& situation, double seconds, ConversionCounter& counter, const Frames& frames,
+                unsigned long window) {
     const double cpuBefore = CpuSeconds();
     const std::uint64_t conversionsBefore = counter.conversions;
+    const std::uint64_t lateBefore = frames.lateMicros, presentBefore = frames.presentMicros;
     const auto wallBefore = Clock::now();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     const double wall = MsSince(wallBefore, Clock::now()) / 1000;
@@ -215,7 +221,12 @@ void MeasureCpu(const Situation& situation, double seconds, ConversionCounter& c
     int width = 0, height = 0;
     const double offPalette = OffPaletteShare(window, situation.name, width, height);
     std::printf("%-28s %6.2f %% of a core", std::string(situation.name).c_str(), 100 * cpu / wall);
-    if (points > 0) std::printf(", %.1f points/s", points / wall);
+    if (points > 0) {
+        // Where a point's time beyond its two settle delays goes.
+        std::printf(", %.1f points/s (per point: %.0f us woken late, %.0f us showing frames)", points / wall,
+                    static_cast<double>(frames.lateMicros - lateBefore) / points,
+                    static_cast<double>(frames.presentMicros - presentBefore) / points);
+    }
     std::printf(", %.2f %% of %dx%d pixels off the palette\n", 100 * offPalette, width, height);
 }
 
@@ -251,7 +262,7 @@ void Drive(const Situation& situation, double seconds, ConversionCounter& counte
     Type(situation.keys);
     std::this_thread::sleep_for(2s);
     switch (situation.measure) {
-    case Measure::Cpu: MeasureCpu(situation, seconds, counter, window); break;
+    case Measure::Cpu: MeasureCpu(situation, seconds, counter, frames, window); break;
     case Measure::KeyToFrame: MeasureKeyToFrame(frames); break;
     case Measure::Startup: MeasureStartup(frames, desktopDrawn); break;
     }
@@ -300,7 +311,7 @@ int main(int argc, char** argv) {
     host->SetSidePanel(&panel);
 
     Frames frames;
-    host->SetPresentObserver([&frames] { frames.Shown(); });
+    host->SetPresentObserver([&frames, &host] { frames.Shown(host->Counted()); });
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     const unsigned long window = SDL_GetWindowWMInfo(host->Window(), &info) ? info.info.x11.window : 0;

@@ -351,8 +351,9 @@ void SdlHost::SleepPrecisely(std::uint64_t until) {
         const std::uint64_t late = std::max(ElapsedMicros(), wanted) - wanted;
         wakesLateMicros_ = std::min<std::uint64_t>((wakesLateMicros_ * 7 + late) / 8, kPreciseSleepMicros / 4);
     }
-    while (ElapsedMicros() < until) {
-    }
+    std::uint64_t awake = ElapsedMicros();
+    while (awake < until) awake = ElapsedMicros();
+    counts_.lateMicros += awake - until;
 }
 
 // ---- presenting
@@ -389,7 +390,8 @@ void SdlHost::PresentIfDue() {
 void SdlHost::PresentNow() { Present(true); }
 
 bool SdlHost::Present(bool whole) {
-    const std::uint64_t startMs = ElapsedMicros() / 1000;
+    const std::uint64_t startMicros = ElapsedMicros();
+    const std::uint64_t startMs = startMicros / 1000;
     const bool blinkOn = (startMs / kBlinkMs) % 2 == 0;
     if (PanelWidth() != shownPanelWidth_) {
         FitWindowToPanel(PanelWidth());
@@ -434,6 +436,7 @@ bool SdlHost::Present(bool whole) {
     SDL_UpdateWindowSurfaceRects(window_, sent.data(), static_cast<int>(sent.size()));
     ++counts_.presents;
     counts_.lastPresentMicros = ElapsedMicros();
+    counts_.presentMicros += counts_.lastPresentMicros - startMicros;
     // Where drawing is slow, fewer frames leave the program its time.
     const std::uint64_t doneMs = counts_.lastPresentMicros / 1000;
     nextPresentMs_ = startMs + std::max(kFrameMs, 3 * (doneMs - startMs));

@@ -52,6 +52,8 @@ public:
         std::uint64_t screenUploads = 0;  // other frames that sent changed parts of the screen
         std::uint64_t panelUploads = 0;   // other frames that sent changed parts of the panel
         std::uint64_t lastPresentMicros = 0;
+        std::uint64_t presentMicros = 0;  // spent drawing and sending frames
+        std::uint64_t lateMicros = 0;     // short sleeps ended past their time, summed
     };
     const Counts& Counted() const { return counts_; }
     // Called after each frame shown (benchmarks).

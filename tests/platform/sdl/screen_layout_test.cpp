@@ -53,5 +53,20 @@ TEST(ScreenLayout, PutsTheSidePanelBesideTheScreenAtItsScale) {
     EXPECT_EQ(ScreenLayout(1280, 960).Panel().width, 0);
 }
 
+// The window at k times the native size scales everything by k, without a mixed pixel.
+TEST(ScreenLayout, KnowsWholeMultiplesOfTheNativeSize) {
+    const struct {
+        int width, height, panel, scale;
+    } cases[] = {
+        {640, 480, 0, 1},     {1280, 960, 0, 2},  {1728, 960, 224, 2}, {2592, 1440, 224, 3},
+        {1920, 1440, 0, 3},   {1728, 961, 224, 2},  // an odd line below stays black
+        {1000, 600, 160, 0},  {1280, 960, 224, 0},  // the panel makes it smaller than 2x
+        {1727, 960, 224, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ScreenLayout(c.width, c.height, c.panel).WholeScale(), c.scale)
+            << c.width << "x" << c.height << " panel " << c.panel;
+}
+
 }  // namespace
 }  // namespace platform
