@@ -56,8 +56,9 @@ RunResult Scenario::Run(const std::string& script, const std::vector<std::string
 RunResult Scenario::RunProgram(const std::string& arguments, const std::vector<std::string>& environment) {
     std::string command = "cd '" + out_.string() + "' && env DRONVIK_C='" + drive_.string() + "'";
     for (const auto& setting : environment) command += " '" + setting + "'";
-    // A program that hangs fails its test (exit code 124) instead of stalling the suite.
-    command += std::string(" timeout 300 '") + DRONVIK_BINARY + "' " + arguments + " 2>'" + (root_ / "stderr.txt").string() + "'";
+    // A program that hangs fails its test (exit code 124) instead of stalling the suite; one
+    // that does not end on the signal either is killed, never left running.
+    command += std::string(" timeout -k 10 300 '") + DRONVIK_BINARY + "' " + arguments + " 2>'" + (root_ / "stderr.txt").string() + "'";
     const int status = std::system(command.c_str());
     RunResult result;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
 #include <sstream>
 
@@ -132,10 +133,16 @@ TEST_F(Shell, TheRealCardWithoutItsPortsRefusesBeforeAnyWindow) {
     EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1) << result.errors;
 }
 
+// The signal goes to the program alone: a tool such as timeout also sends SIGCONT to its
+// group, which a sanitizer's leak check at the exit does not survive.
 TEST_F(Shell, ATerminationSignalEndsTheProgramAsTheQuitCommandDoes) {
-    std::ofstream(ScriptFile()) << "Enter\nwait 60000\n";
-    auto result = RunProgram("--headless --realtime --script '" + ScriptFile().string() + "' & sleep 2; kill -TERM $!; wait $!");
-    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    using namespace std::chrono_literals;
+    auto program = Start("Enter\nscreen ready.txt\nwait 60000\n");
+    ASSERT_TRUE(AwaitOut("ready.txt", 30s));
+    program->Signal(SIGTERM);
+    const auto result = program->Wait(30s);
+    ASSERT_TRUE(result) << "the program did not end after the signal";
+    EXPECT_EQ(result->exitCode, 0) << result->errors;
 }
 
 // The same items with time for the program to go idle after each one.
