@@ -282,3 +282,42 @@ test('the mouse and the keyboard reach the program: a click closes the start-up 
     assert.deepEqual(problems, []);
   });
 });
+
+test('a row error sounds its 220 Hz tone through WebAudio until the tone is over', async () => {
+  await inFreshContext(async context => {
+    const page = await context.newPage();
+    page.setDefaultTimeout(60000);
+    // Every oscillator the page starts and stops, as the speaker's log.
+    await page.evaluateOnNewDocument(() => {
+      window.toneLog = [];
+      window.AudioContext = class extends window.AudioContext {
+        createOscillator() {
+          const oscillator = super.createOscillator();
+          const start = oscillator.start.bind(oscillator), stop = oscillator.stop.bind(oscillator);
+          oscillator.start = () => { window.toneLog.push(`${oscillator.type} ${oscillator.frequency.value} Hz`); start(); };
+          oscillator.stop = () => { window.toneLog.push('silence'); stop(); };
+          return oscillator;
+        }
+      };
+    });
+    await page.goto(`${origin}/`);
+    await page.waitForFunction(() => document.querySelectorAll('#files option').length > 1);
+    const keys = async (...names) => { for (const name of names) await page.keyboard.press(name); };
+    const tabs = count => Array(count).fill('Tab');
+    await keys('Enter', 'F1');
+    await page.keyboard.type('ton');
+    await keys('Enter', 'Home');
+    await page.keyboard.type('1');
+    await keys(...tabs(3));
+    await page.keyboard.type('11');  // V3 takes one character: the row is wrong
+    await keys('ArrowDown', 'Home', ...tabs(19));
+    await page.keyboard.type('KONEC');
+    await keys('ArrowDown');
+    await page.keyboard.down('Alt');
+    await page.keyboard.press('F3');
+    await page.keyboard.up('Alt');
+    await keys('F8');
+    await page.waitForFunction(() => window.toneLog.includes('silence'));
+    assert.deepEqual(await page.evaluate(() => window.toneLog), ['square 220 Hz', 'silence']);
+  });
+});
