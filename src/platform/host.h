@@ -113,6 +113,7 @@ protected:
 
     void Push(const InputEvent& event);
     bool HasQueuedEvents() const { return !queue_.empty(); }
+    std::size_t QueuedEvents() const { return queue_.size(); }
 
 private:
     void Service();

@@ -194,10 +194,13 @@ std::uint64_t WebHost::NextWakeMicros(std::uint64_t until) const {
 }
 
 void WebHost::SleepUntil(std::uint64_t micros) {
-    // The browser draws and delivers events only while the program sleeps.
+    // The browser draws and delivers events only while the program sleeps. Only input that
+    // arrives meanwhile ends the sleep: a key queued before, which a run keeps for its next
+    // row, would make every sleep return at once and the page stand still.
+    const std::size_t queued = QueuedEvents();
     for (;;) {
         PresentIfChanged();
-        if (HasQueuedEvents()) return;
+        if (QueuedEvents() != queued) return;
         const std::uint64_t now = ClockMicros();
         if (now >= micros) return;
         dronvik_wait(static_cast<double>(NextWakeMicros(micros) - now) / 1000.0);
