@@ -1,7 +1,7 @@
 #include "platform/dos.h"
 
 #include <algorithm>
-#include <cctype>
+#include <array>
 #include <cstdlib>
 #include <system_error>
 
@@ -17,7 +17,25 @@ fs::path driveRoot;
 fs::path realDriveRoot;  // the same folder with its links resolved: what lies inside it
 std::vector<std::string> currentDir;  // components below C:\, upper case
 
-char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+// The capital of a Latin letter as Unicode pairs them; anything else stays.
+constexpr char32_t LatinCapital(char32_t c) {
+    if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) return c - 0x20;
+    if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) return c & ~char32_t{1};
+    if (((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) && c % 2 == 0) return c - 1;
+    return c;
+}
+
+// Names compare and are made in capitals, the letters of the code page (č, š, ž) included.
+constexpr std::array<char, 256> kCapitals = [] {
+    std::array<char, 256> capitals{};
+    for (int b = 0; b < 256; ++b) {
+        const auto capital = UnicodeToCp852(LatinCapital(Cp852ToUnicode(static_cast<std::uint8_t>(b))));
+        capitals[static_cast<std::size_t>(b)] = static_cast<char>(capital.value_or(static_cast<std::uint8_t>(b)));
+    }
+    return capitals;
+}();
+
+char Upper(char c) { return kCapitals[static_cast<unsigned char>(c)]; }
 
 std::string UpperCase(std::string_view s) {
     std::string out(s);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 
+#include "platform/cp852.h"
 #include "platform/dos.h"
 #include "platform/file.h"
 #include "support/headless_fixture.h"
@@ -51,6 +52,17 @@ TEST_F(DriveC, FindsHostFilesWithoutRegardToCaseAndNeverLeavesTheDrive) {
     EXPECT_EQ(dos::GetCurDir(), "C:\\DRONVIK\\TABELA");
     EXPECT_TRUE(dos::ChDir("..\\.."));
     EXPECT_EQ(dos::GetCurDir(), "C:\\");
+}
+
+// Students name tables in Slovene: the letters with a caron are letters like any other.
+TEST_F(DriveC, NamesWithSloveneLettersMatchWithoutRegardToCaseToo) {
+    const fs::path tabela = driveC() / "DRONVIK" / "TABELA";
+    std::ofstream(tabela / "šola.dat") << "abc";
+    EXPECT_EQ(dos::HostPath("TABELA\\ŠOLA.DAT"_cp), tabela / "šola.dat");
+    EXPECT_EQ(dos::HostPath("TABELA\\čaša.dat"_cp), tabela / "ČAŠA.DAT");  // a new file: upper case throughout
+    const auto entries = dos::ReadDirectory("TABELA");
+    EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const auto& e) { return e.name == "ŠOLA.DAT"_cp; }));
+    EXPECT_TRUE(dos::MatchesWildcard("ŠOLA.DAT"_cp, "š*.dat"_cp));
 }
 
 TEST_F(DriveC, ListsDirectoriesAndSearchesTheCurrentOneFirst) {
