@@ -230,13 +230,14 @@ test('an upload is stored only when it is a table of the chosen folder\'s kind',
       assert.match(message, /ni /, `${what}: ${message}`);
       assert.ok(!(await filesListed(page)).includes(name.toUpperCase()), `${what} was stored`);
     }
-    // A table of the folder's kind, chosen with the button, is stored under its name.
-    const upload = path.join(work, 'nova.dat');
+    // A table of the folder's kind, chosen with the button, is stored under its name in
+    // capitals, the code page's letters too.
+    const upload = path.join(work, 'šola.dat');
     fs.writeFileSync(upload, sampleTable('TABELA'));
     const before = await page.$eval('#message', element => element.textContent);
     await (await page.$('#file')).uploadFile(upload);
-    assert.equal(await waitForMessage(page, before), 'NOVA.DAT je v mapi TABELA.');
-    assert.ok((await filesListed(page)).includes('NOVA.DAT'));
+    assert.equal(await waitForMessage(page, before), 'ŠOLA.DAT je v mapi TABELA.');
+    assert.ok((await filesListed(page)).includes('ŠOLA.DAT'));
     assert.deepEqual(problems, []);
   });
 });
