@@ -225,9 +225,10 @@ bool DosFile::Splice(std::int64_t position, std::int64_t removeCount, std::strin
         error_ = fd_ < 0 ? 6 : 1;  // invalid handle, invalid function
         return false;
     }
-    std::error_code noLink;
-    const std::filesystem::path target = std::filesystem::canonical(host_, noLink);
-    const std::filesystem::path named = noLink ? host_ : target;
+    // The file itself, at the end of any links; the new one is made hidden beside it.
+    std::error_code unresolved;
+    std::filesystem::path named = std::filesystem::canonical(host_, unresolved);
+    if (unresolved) named = host_;
     std::string pattern = (named.parent_path() / ("." + named.filename().string() + ".XXXXXX")).string();
     const int fresh = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fresh < 0) {
