@@ -1,0 +1,277 @@
+// The whole workbench in the real window (Xvfb in CTest), driven by SDL events as the
+// keyboard and the window manager give them. Each case runs the workbench in a child
+// process of its own, which reports the card's state once the workbench has ended.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "app/app.h"
+#include "app/cardsetup.h"
+#include "app/firststart.h"
+#include "cardpanel/cardpanel.h"
+#include "cardsim/simulatedcard.h"
+#include "platform/dos.h"
+#include "platform/sdl/sdl_host.h"
+#include "tables/tabletext.h"
+
+// Last: Xlib's macros would clash with the names above.
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// A key as SDL gives it: the key press, and the typed text where the key types one.
+struct Key {
+    SDL_Keycode sym;
+    Uint16 mod = KMOD_NONE;
+    char text = 0;
+};
+
+std::vector<Key> Typed(std::string_view text) {
+    std::vector<Key> keys;
+    for (char c : text) {
+        const bool letter = c >= 'A' && c <= 'Z';
+        keys.push_back({static_cast<SDL_Keycode>(letter ? c - 'A' + 'a' : c), letter ? KMOD_LSHIFT : KMOD_NONE, c});
+    }
+    return keys;
+}
+
+std::vector<Key> Join(std::initializer_list<std::vector<Key>> parts) {
+    std::vector<Key> all;
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+const Key kEnter{SDLK_RETURN}, kF1{SDLK_F1}, kF2{SDLK_F2}, kF8{SDLK_F8}, kAltF3{SDLK_F3, KMOD_LALT},
+    kAltM{SDLK_m, KMOD_LALT}, kAltX{SDLK_x, KMOD_LALT};
+
+void Push(const Key& key) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = key.sym;
+    event.key.keysym.mod = key.mod;
+    SDL_PushEvent(&event);
+    if (!key.text) return;
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    text.text.text[0] = key.text;
+    SDL_PushEvent(&text);
+}
+
+void Type(const std::vector<Key>& keys, std::chrono::milliseconds pace) {
+    for (const Key& key : keys) {
+        Push(key);
+        std::this_thread::sleep_for(pace);
+    }
+}
+
+// The window manager's close request, as the close button sends it.
+void CloseByWindowManager(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info)) return;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = info.info.x11.window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, info.info.x11.window, False, NoEventMask, &event);
+    XFlush(display);
+    XCloseDisplay(display);
+}
+
+// What the child saw: the workbench's exit code and the card as it was left.
+struct Outcome {
+    int exitCode = -1;
+    bool ended = false;
+    std::chrono::milliseconds afterDriver{0};  // from the driver's last action to the end
+    unsigned outputs = 0, relays = 0;
+};
+
+class WorkbenchWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+        drive_ = fs::temp_directory_path() / ("dronvik-workbench-window-" + std::to_string(getpid()));
+        fs::remove_all(drive_);
+        fs::create_directories(drive_);
+    }
+    void TearDown() override { fs::remove_all(drive_); }
+
+    const fs::path& Drive() const { return drive_; }
+
+    // Runs the workbench in a child on its own drive C: with `table` (table text) at
+    // C:\DRONVIK\`file`; `drive` runs beside it once the desktop is shown, given the window.
+    Outcome RunWorkbench(const std::string& file, std::string_view table, std::function<void(SDL_Window*)> drive,
+                         std::chrono::seconds limit) {
+        const fs::path report = drive_ / "outcome.txt";
+        const pid_t child = fork();
+        if (child == 0) _exit(Child(file, table, std::move(drive), report));
+        Outcome outcome;
+        int status = 0;
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (waitpid(child, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(child, SIGKILL);
+                waitpid(child, &status, 0);
+                return outcome;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        outcome.ended = true;
+        outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        std::ifstream in(report);
+        long long afterDriver = 0;
+        in >> afterDriver >> outcome.outputs >> outcome.relays;
+        outcome.afterDriver = std::chrono::milliseconds(afterDriver);
+        return outcome;
+    }
+
+private:
+    int Child(const std::string& file, std::string_view table, std::function<void(SDL_Window*)> drive,
+              const fs::path& report) {
+        std::string error;
+        ::setenv("INICPATH", "C:\\DRONVIK", 0);
+        auto card = app::OpenCard(false, &error);
+        if (!card || !platform::dos::MountDriveC(drive_).empty() ||
+            !app::PrepareDriveC(app::InstalledDataDir()).empty())
+            return 100;
+        const auto loaded = tables::LoadTable(table);
+        const auto* bytes = std::get_if<tables::LoadedTable>(&loaded);
+        if (!bytes) return 101;
+        std::ofstream(drive_ / "DRONVIK" / file, std::ios::binary) << bytes->bytes;
+        auto host = platform::SdlHost::Create(&error);
+        if (!host) return 102;
+        platform::SetHost(host.get());
+        host->SetPorts(&card->Bus());
+        cardpanel::CardPanel panel(*card->Simulation());
+        host->SetSidePanel(&panel);
+        platform::InstallQuitSignals();
+        std::atomic<std::int64_t> drivenAt{0};
+        std::thread driver([&drivenAt, &drive, window = host->Window()] {
+            std::this_thread::sleep_for(500ms);
+            drive(window);
+            drivenAt = std::chrono::steady_clock::now().time_since_epoch().count();
+        });
+        driver.detach();
+        const int code = app::RunWorkbench();
+        const auto ended = std::chrono::steady_clock::now().time_since_epoch().count();
+        const auto after = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::duration(ended - drivenAt.load()));
+        std::ofstream(report) << (drivenAt ? after.count() : -1) << ' ' << card->Simulation()->Outputs() << ' '
+                              << unsigned{card->Simulation()->Relays()} << '\n';
+        host->SetSidePanel(nullptr);
+        platform::SetHost(nullptr);
+        return code;
+    }
+
+    fs::path drive_;
+};
+
+// ---- a request to quit during a long timed row
+
+struct LongRowKind {
+    const char* name;
+    const char* file;
+    const char* table;  // a 99.9 s row, then an end row that leaves its mark on the card
+    std::vector<Key> open;  // from the desktop to the table's editor
+    unsigned outputs, relays;  // the end row's
+};
+
+const LongRowKind kLongRowKinds[] = {
+    {"General", "TABELA/DOLGA.DAT",
+     "dronvik TABELA\n"
+     "ČAS | V1 | V2 | V3 | V4 | V5 | V6 | V7 | V8 | ADvh | Sp | Zg | M1 | M2 | M3 | R1 | R2 | R3 | R4 | KOMENTAR | DAiz | Vred | I1 | I2 | I3 | I4 | I5 | I6 | I7 | I8 | I9 | I10 | I11 | I12\n"
+     "99.9 | | | | | | | | | | | | | | | 1 | | | | CAKAM | | | | | | | | | | | | | |\n"
+     " | | | | | | | | | | | | | | | | 1 | | | KONEC | | | | | | | | | | | | | |\n",
+     Join({{kF1}, Typed("dolga"), {kEnter}}), 0, 2},
+    {"TrafficLight", "SEMAFOR/DOLGA.DAT",
+     "dronvik SEMAFOR\n"
+     " ČAS | V1 | V2 | V3 | V4 | RD1 | RU1 | ZE1 | RD2 | RU2 | ZE2 | KOMENTAR\n"
+     " 99.9 |   |    |    |    |     |     | 1   |     |     |     | CAKAM\n"
+     "      |   |    |    |    | 1   |     |     |     |     |     | KONEC\n",
+     Join({{kF2}, Typed("dolga"), {kEnter, kEnter}}), 1, 0},
+    {"Measurement", "MERITVE/DOLGA.DAT",
+     "dronvik MERITVE\n"
+     " ČAS | V1 | V2 | R1 | R2 | DAiz | Vrednost | KOMENTAR\n"
+     " 99.9 |   |    | 1  |    | 1    | 5        | MERIM\n"
+     "      |   |    |    | 1  | 1    |          | KONEC\n",
+     Join({{kAltM, kEnter}, Typed("dolga"), {kEnter, kEnter}}), 0, 2},
+};
+
+struct QuitWay {
+    const char* name;
+    void (*quit)(SDL_Window*);
+};
+
+const QuitWay kQuitWays[] = {
+    {"QuitEvent",
+     [](SDL_Window*) {
+         SDL_Event quit{};
+         quit.type = SDL_QUIT;
+         SDL_PushEvent(&quit);
+     }},
+    {"WindowManagerClose", CloseByWindowManager},
+    {"Sigterm", [](SDL_Window*) { kill(getpid(), SIGTERM); }},
+};
+
+struct QuitDuringRunCase {
+    LongRowKind kind;
+    QuitWay way;
+    friend void PrintTo(const QuitDuringRunCase& c, std::ostream* out) { *out << c.kind.name << c.way.name; }
+};
+
+std::vector<QuitDuringRunCase> AllQuitDuringRunCases() {
+    std::vector<QuitDuringRunCase> cases;
+    for (const auto& kind : kLongRowKinds)
+        for (const auto& way : kQuitWays) cases.push_back({kind, way});
+    return cases;
+}
+
+class QuitDuringRun : public WorkbenchWindow, public ::testing::WithParamInterface<QuitDuringRunCase> {};
+
+// The request ends the timed row at once: the end row is run, the points kept, the program ends.
+TEST_P(QuitDuringRun, EndsTheRowAtOnceAndRunsTheEndRow) {
+    const auto& [kind, way] = GetParam();
+    const Outcome outcome = RunWorkbench(
+        kind.file, kind.table,
+        [&kind, quit = way.quit](SDL_Window* window) {
+            Type(Join({{kEnter}, kind.open, {kAltF3, kF8}}), 150ms);
+            std::this_thread::sleep_for(1500ms);  // well into the 99.9 s row
+            quit(window);
+        },
+        30s);
+    ASSERT_TRUE(outcome.ended) << "the workbench was still running half a minute later";
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_LT(outcome.afterDriver, 10s) << "the row was not cut short";
+    EXPECT_EQ(outcome.outputs, kind.outputs) << "the end row's outputs";
+    EXPECT_EQ(outcome.relays, kind.relays) << "the end row's relays";
+    if (std::string(kind.name) == "Measurement") {
+        EXPECT_TRUE(fs::exists(Drive() / "DRONVIK" / "MERITVE" / "DOLGA-001.CSV")) << "the points were kept";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(KindsAndWays, QuitDuringRun, ::testing::ValuesIn(AllQuitDuringRunCases()),
+                         [](const auto& test) { return std::string(test.param.kind.name) + test.param.way.name; });
+
+}  // namespace
