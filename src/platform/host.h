@@ -114,6 +114,8 @@ protected:
     void Push(const InputEvent& event);
     bool HasQueuedEvents() const { return !queue_.empty(); }
     std::size_t QueuedEvents() const { return queue_.size(); }
+    // Ticks delivered since the tick handler was installed.
+    std::uint64_t TicksDelivered() const { return ticksDelivered_; }
 
 private:
     void Service();

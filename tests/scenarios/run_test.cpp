@@ -104,6 +104,29 @@ TEST_F(Runs, MeasurementPointsInTheSloveneStyle) {
 
 }
 
+// A key stops a run only at the end of its row; a shot right after the key shows the stop
+// notice on the hint line while the row goes on, and nothing else changed.
+TEST_F(Runs, AShotAfterTheStopKeyShowsTheStopNotice) {
+    const std::string rows = TypeAt(0, "5") + TypeAt(22, "1") + "Down\n" + TypeAt(19, "KONEC") + "Down\n";
+    auto result = Run("Enter\nF1\n\"STOJ\"\nEnter\n" + rows +
+                      "Alt-F3\nF8\nwait 1000\nshot before.png\nSpace\nshot notice.png\n");
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    const auto before = platform::ReadPng(Out("before.png").string());
+    const auto notice = platform::ReadPng(Out("notice.png").string());
+    ASSERT_EQ(before.width, 640);
+    ASSERT_EQ(notice.width, 640);  // still the run's screen
+    ASSERT_EQ(notice.height, 480);
+    int hintChanges = 0, otherChanges = 0;
+    for (int y = 0; y < notice.height; ++y)
+        for (int x = 0; x < notice.width; ++x) {
+            const auto at = static_cast<std::size_t>(y * notice.width + x);
+            if (before.pixels[at] == notice.pixels[at]) continue;
+            ++(x < 320 && y >= 455 ? hintChanges : otherChanges);
+        }
+    EXPECT_GT(hintChanges, 100);
+    EXPECT_EQ(otherChanges, 0);
+}
+
 TEST_F(Runs, ClosingTheWindowDuringARunEndsTheRunThenTheProgram) {
     const std::string rows = TypeAt(0, "5") + TypeAt(22, "1") + "Down\n" + TypeAt(19, "KONEC") + "Down\n";
     // The script ends while the table runs: that is the window's close request.

@@ -52,7 +52,7 @@ std::uint64_t HeadlessHost::ClockMicros() {
 void HeadlessHost::SleepUntil(std::uint64_t micros) {
     // Asleep a second time without asking for input: the program is idle, and what it shows
     // is what a window would show now.
-    if (answer_ != Answer::Working && DumpIsNext()) {
+    if (answer_ != Answer::Working && DumpIsNext() && InputAnswered()) {
         answer_ = Answer::Shown;
         return;
     }
@@ -100,6 +100,7 @@ void HeadlessHost::RunItem(const ScriptItem& item) {
     case ScriptItem::Kind::Events:
         for (const InputEvent& event : item.events) Push(event);
         answer_ = Answer::Working;
+        inputTick_ = TicksDelivered();
         break;
     case ScriptItem::Kind::Wait: break;
     case ScriptItem::Kind::Screen: {
@@ -145,22 +146,31 @@ bool HeadlessHost::DumpIsNext() const {
     return kind == ScriptItem::Kind::Screen || kind == ScriptItem::Kind::Shot;
 }
 
+bool HeadlessHost::InputAnswered() const {
+    // An input the program leaves queued (a running table reads its key only at the end of
+    // a row) has had its answer, such as a stop notice, once the next tick has come.
+    return !HasQueuedEvents() || !HasTickHandler() || TicksDelivered() != inputTick_;
+}
+
 void HeadlessHost::Pump() {
     // A window shows the answer to an input once the program has slept after it and come
     // back for more (a menu opened by a key has drawn its highlight by then): a dump waits
     // for that moment.
     const bool answerShown = answer_ == Answer::Shown;
-    if (answer_ == Answer::Slept) answer_ = Answer::Shown;
-    while (!HasQueuedEvents() && next_ < script_.items.size()) {
+    if (answer_ == Answer::Slept && !HasQueuedEvents()) answer_ = Answer::Shown;
+    while (next_ < script_.items.size()) {
         const ScriptItem& item = script_.items[next_];
-        if (item.kind == ScriptItem::Kind::Wait) {
+        if (DumpIsNext()) {
+            if (!answerShown || answer_ == Answer::Working) return;
+        } else if (HasQueuedEvents()) {
+            return;
+        } else if (item.kind == ScriptItem::Kind::Wait) {
             if (!waitEnd_) waitEnd_ = ClockMicros() + std::uint64_t{item.ms} * 1000;
             if (ClockMicros() < *waitEnd_) return;
             waitEnd_.reset();
             ++next_;
             continue;
         }
-        if (DumpIsNext() && !answerShown) return;
         ++next_;
         RunItem(item);
     }

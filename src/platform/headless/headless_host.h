@@ -57,6 +57,7 @@ private:
     void RunItem(const ScriptItem& item);
     std::string RunPanelItem(const ScriptItem& item);
     bool DumpIsNext() const;
+    bool InputAnswered() const;
 
     Clock clock_;
     std::uint64_t virtualMicros_ = 0;
@@ -67,6 +68,7 @@ private:
     // How far the program is with the script's last input (or its start).
     enum class Answer : std::uint8_t { Working, Slept, Shown };
     Answer answer_ = Answer::Working;
+    std::uint64_t inputTick_ = 0;  // the ticks delivered when it came
     bool scripted_ = false;
     bool quitKeySent_ = false;
     int quitsSent_ = 0;

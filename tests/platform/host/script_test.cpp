@@ -122,4 +122,27 @@ TEST_F(ScriptedHost, ADumpAfterAKeyShowsTheScreenOnceTheProgramWaits) {
     EXPECT_EQ(first.substr(0, 2), "BH");
 }
 
+// A running table reads its stop key only at the end of the row and shows its stop notice
+// at the next tick: a dump right after the key shows that tick, not the end of the row.
+TEST_F(ScriptedHost, ADumpAfterAKeyLeftQueuedShowsTheNextTick) {
+    const std::string dump = (driveC() / "notice.txt").string();
+    auto script = platform::ParseScript("Space\nscreen " + dump, nullptr);
+    ASSERT_TRUE(script);
+    host().SetScript(*script);
+    static int ticks;
+    ticks = 0;
+    host().SetTickHandler([] { ++ticks; });
+    ASSERT_TRUE(host().EventPending());  // the key, left in the queue
+    for (int sleeps = 0; sleeps < 100 && ticks < 4; ++sleeps) {
+        host().Screen().At(0, 0).ch = static_cast<std::uint8_t>('0' + ticks);
+        host().SleepTicks(1);
+    }
+    EXPECT_EQ(host().PollEvent()->keyCode, platform::kbSpace);
+    host().SetTickHandler(nullptr);
+    std::ifstream in(dump);
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first.substr(0, 1), "1");
+}
+
 }  // namespace
