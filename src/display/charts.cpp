@@ -199,7 +199,7 @@ void DrawChartTitles(int xp, int yp, std::string_view xLabel, std::string_view y
     SetDrawColor(ColorMap(graph::Black));
     WorldMoveTo(xmin - 0.1 * dx, ymax + 0.2 * dy);
     graph::SetTextJustify(graph::LeftText, graph::BottomText);
-    WorldOutTextHere(title);
+    WorldOutTextBacked(title, ColorMap(graph::LightCyan));
 
     SetDrawColor(FrameYellow());
     const std::string xName = " " + std::string(xLabel);
@@ -280,7 +280,7 @@ void DrawXTicks(double step, double xmin, double xmax, double ymin, double ymax,
                  TickPositions(step, xmin, xmax, xp, TickBase::Marked)) {
                 WorldMoveTo(x, curve(x));
                 MoveBy(0, -6);
-                WorldOutTextHere(TickLabel(x, xExp));
+                WorldOutTextBacked(TickLabel(x, xExp), ColorMap(graph::Blue));
                 const double half = x - signedStep / 2;
                 WorldMoveTo(half, curve(half));
                 graph::LineTo(graph::GetX(), graph::GetY() + 3);

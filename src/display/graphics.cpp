@@ -251,6 +251,17 @@ void WorldOutTextHere(std::string_view text) {
     graph::OutTextXY(graph::GetX(), graph::GetY(), text);
 }
 
+void WorldOutTextBacked(std::string_view text, int backing) {
+    if (monoDisplay) {
+        const graph::FillSettingsType fill = graph::GetFillSettings();
+        const graph::TextBox box = graph::TextExtent(graph::GetX(), graph::GetY(), text);
+        graph::SetFillStyle(graph::SolidFill, backing);
+        graph::Bar(box.left, box.top, box.right, box.bottom);
+        graph::SetFillStyle(fill.pattern, fill.color);
+    }
+    WorldOutTextHere(text);
+}
+
 void SetWorldCharSize(double widthFactor, double heightFactor) {
     const WorldWindow& window = windows[current.window];
     const auto word = [](double value) { return RoundHalfAway(std::clamp(value, 0.0, 65535.0)); };

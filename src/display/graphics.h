@@ -65,6 +65,10 @@ void WorldArc(double x, double y, int startAngle, int endAngle, double r);
 void WorldFillCircle(double x, double y, double r);
 void WorldOutText(std::string_view text);      // left and bottom justified at the current position
 void WorldOutTextHere(std::string_view text);  // with the justification in force
+// The same; a monochrome display first fills the text's cells with `backing`, the colour of
+// the box the text belongs to, so that the parts reaching past that box onto a background
+// of the ink's own colour still show.
+void WorldOutTextBacked(std::string_view text, int backing);
 void SetWorldCharSize(double widthFactor, double heightFactor);
 double Power(double x, double y);  // x > 0
 

@@ -44,20 +44,33 @@ int PanelWhite() { return ColorOn(graph::White, graph::Magenta); }
 int TitleWhite() { return ColorOn(graph::White, graph::Cyan); }
 int TextBlack() { return ColorOn(graph::Black, graph::Magenta); }
 
-// The lamp's state is the colour of its inner ring.
 // The inner ring carries the lamp's state; its disc is filled too, so a lamp reads as lit
-// or dark at a glance and at its centre.
+// or dark at a glance and at its centre. A monochrome display's tall pixels leave too few
+// lines between the disc's edge and the outer ring, which the disc covers: there a dark
+// lamp draws its own ring on the disc's edge.
 void PaintLamp(Point centre, double innerRadius, int color, int pattern = graph::SolidFill) {
     graph::SetFillStyle(pattern, color);
     SetDrawColor(color);
     WorldFillCircle(centre.x, centre.y, innerRadius);
+    if (MonoDisplay() && color == Dark()) {
+        SetDrawColor(PanelWhite());
+        WorldCircle(centre.x, centre.y, innerRadius);
+    }
 }
 
+// Where a dark lamp draws its own ring (see PaintLamp) the outer ring is left out: on the
+// small panels it would run into the next lamp's.
 void DrawDarkLamp(Point centre, LampSize size) {
-    SetDrawColor(PanelWhite());
-    WorldCircle(centre.x, centre.y, size.outer);
+    if (!MonoDisplay()) {
+        SetDrawColor(PanelWhite());
+        WorldCircle(centre.x, centre.y, size.outer);
+    }
     PaintLamp(centre, size.inner, Dark());
 }
+
+// The relay rows are a lamp's height apart; squeezed into a monochrome display's fewer
+// lines the lamps would run into each other, so there they are smaller.
+LampSize RelayLampSize() { return MonoDisplay() ? LampSize{0.7, 0.65} : kRelayLamp; }
 
 void WriteText(Point at, double widthFactor, double heightFactor, std::string_view text) {
     SetWorldCharSize(widthFactor, heightFactor);
@@ -213,7 +226,7 @@ void DrawRelayPanel(int window, std::string_view title) {
         layout.labels.push_back({Numbered("Izhod1 RE", k), {12.8, y}});
         layout.labels.push_back({Numbered("Izhod2 RE", k), {25.5, y}});
         for (int column = 0; column < 3; ++column)
-            layout.lamps.push_back({RelayLamp(k, column), kRelayLamp});
+            layout.lamps.push_back({RelayLamp(k, column), RelayLampSize()});
     }
     DrawPanel(window, title, layout);
     lastRelaysShown.reset();
@@ -226,9 +239,10 @@ void ShowRelays(int window, const RelayStates& states) {
     for (int k = 1; k <= 4; ++k) {
         // The relay lamp is always lit; one of its two contacts is closed.
         const bool on = states[k - 1] != 0;
-        PaintLamp(RelayLamp(k, 0), kRelayLamp.inner, Lit());
-        PaintLamp(RelayLamp(k, 1), kRelayLamp.inner, on ? Dark() : Lit());
-        PaintLamp(RelayLamp(k, 2), kRelayLamp.inner, on ? Lit() : Dark());
+        const double radius = RelayLampSize().inner;
+        PaintLamp(RelayLamp(k, 0), radius, Lit());
+        PaintLamp(RelayLamp(k, 1), radius, on ? Dark() : Lit());
+        PaintLamp(RelayLamp(k, 2), radius, on ? Lit() : Dark());
     }
     lastRelaysShown = states;
 }

@@ -489,4 +489,11 @@ int TextWidth(std::string_view text) { return static_cast<int>(text.size()) * kG
 
 int TextHeight(std::string_view) { return kGlyphSize * CharSize(); }
 
+TextBox TextExtent(int x, int y, std::string_view text) {
+    const TextSettingsType& settings = TheState().text;
+    const int width = TextWidth(text), height = TextHeight(text);
+    const int left = JustifiedLeft(x, width, settings.horiz), top = JustifiedTop(y, height, settings.vert);
+    return {left, top, left + width - 1, top + height - 1};
+}
+
 }  // namespace graph

@@ -161,5 +161,10 @@ void OutText(std::string_view text);
 void OutTextXY(int x, int y, std::string_view text);
 int TextWidth(std::string_view text);
 int TextHeight(std::string_view text);
+// The pixels OutTextXY(x, y, text) covers, edges included, horizontal text.
+struct TextBox {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+TextBox TextExtent(int x, int y, std::string_view text);
 
 }  // namespace graph

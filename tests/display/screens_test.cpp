@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "display/widgets.h"
@@ -132,16 +134,46 @@ protected:
     MonoScreenTest() { ::setenv("DRONVIK_ADAPTER", "hercmono", 1); }
     ~MonoScreenTest() override { ::unsetenv("DRONVIK_ADAPTER"); }
 
-    // Whether both colours show, a few pixels each at least, in the box of a left- and
-    // bottom-justified text of `length` characters at world (x, y) of window n.
-    bool Readable(int n, double x, double y, std::size_t length) {
+    // Whether a left- and bottom-justified text of `length` characters at world (x, y) of
+    // window n shows whole: both colours in each of its character cells and in each of the
+    // glyphs' rows, so that no part of it is lost on a background of the ink's colour.
+    bool Readable(int n, double x, double y, std::string_view text) {
         int left = 0, bottom = 0;
         display_testing::ScreenPoint(n, x, y, left, bottom);
-        int white = 0, black = 0;
-        for (int py = bottom - 7; py <= bottom; ++py)
-            for (int px = left; px < left + 8 * static_cast<int>(length); ++px)
-                (Pixel(px, py) == graph::Black ? black : white) += 1;
-        return white >= 4 && black >= 4;
+        return ReadableAt(left, bottom - 8, text);
+    }
+    // The same for the 8x8 cells of a text whose top left pixel is (left, top).
+    bool ReadableAt(int left, int top, std::string_view text) {
+        const auto bothColours = [&](int x1, int y1, int x2, int y2) {
+            bool white = false, black = false;
+            for (int py = y1; py <= y2; ++py)
+                for (int px = x1; px <= x2; ++px) (Pixel(px, py) == graph::Black ? black : white) = true;
+            return white && black;
+        };
+        const int right = left + 8 * static_cast<int>(text.size()) - 1;
+        for (int row = 0; row < 6; ++row)
+            if (!bothColours(left, top + row, right, top + row)) return false;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const int cell = left + 8 * static_cast<int>(i);
+            if (text[i] != ' ' && !bothColours(cell, top, cell + 7, top + 7)) return false;
+        }
+        return true;
+    }
+    // A meter scale label, centred 6 pixels above the scale at x.
+    bool MeterLabelReadable(double x, std::string_view text) {
+        int centre = 0, scale = 0;
+        display_testing::ScreenPoint(CardWindow::Voltmeter, x, MeterCurve(x, 0, 12, 0, 4), centre, scale);
+        return ReadableAt(centre - 4 * static_cast<int>(text.size()), scale - 6 - 8, text);
+    }
+    // How often the colour changes on the way down from the centre of the lamp at world
+    // (x, y) of window n to that of the lamp below it at (x, y - 1).
+    int ChangesToTheNextLamp(int n, double x, double y) {
+        int sx = 0, top = 0, bottom = 0;
+        display_testing::ScreenPoint(n, x, y, sx, top);
+        display_testing::ScreenPoint(n, x, y - 1, sx, bottom);
+        int changes = 0;
+        for (int py = top + 1; py <= bottom; ++py) changes += Pixel(sx, py) != Pixel(sx, py - 1);
+        return changes;
     }
     // The pixels of a lamp's disc, around its centre.
     std::vector<int> Disc(int n, double x, double y) {
@@ -158,27 +190,47 @@ TEST_F(MonoScreenTest, GeneralScreenLabelsAndLampsCanBeRead) {
     ShowGeneralScreen();
     ASSERT_TRUE(MonoDisplay());
     ASSERT_EQ(graph::GetMaxX(), 719);
-    EXPECT_TRUE(Readable(CardWindow::Inputs, 1, 9, 8)) << "VHODI 8X";
-    for (int k = 1; k <= 8; ++k) EXPECT_TRUE(Readable(CardWindow::Inputs, 2, k - 0.2, 6)) << "Vhod " << k;
-    EXPECT_TRUE(Readable(CardWindow::Outputs, 2.3, 14 - 1 - 1.5, 7)) << "IZHOD 1";
-    EXPECT_TRUE(Readable(CardWindow::Motors, 2, 0.8, 7)) << "MOTOR 1";
-    EXPECT_TRUE(Readable(CardWindow::Relays, 4, 6.5 - 1 - 1.6, 5)) << "RELE1";
-    EXPECT_TRUE(Readable(CardWindow::Relays, 0.5, 6.5 - 1.1, 17)) << "RELE IZHODI 4X";
-    EXPECT_TRUE(Readable(CardWindow::Hint, 1, 2, 31)) << "the hint";
-    EXPECT_TRUE(Readable(CardWindow::DacGraph, -3, 14 + 2.8, 14)) << "the graph's title";
+    EXPECT_TRUE(Readable(CardWindow::Inputs, 1, 9, "VHODI 8X"));
+    for (int k = 1; k <= 8; ++k) EXPECT_TRUE(Readable(CardWindow::Inputs, 2, k - 0.2, "Vhod " + std::to_string(k))) << k;
+    EXPECT_TRUE(Readable(CardWindow::Outputs, 2.3, 14 - 1 - 1.5, "IZHOD 1"));
+    EXPECT_TRUE(Readable(CardWindow::Motors, 2, 0.8, "MOTOR 1"));
+    EXPECT_TRUE(Readable(CardWindow::Relays, 4, 6.5 - 1 - 1.6, "RELE1"));
+    EXPECT_TRUE(Readable(CardWindow::Relays, 0.5, 6.5 - 1.1, "   RELE IZHODI 4X"));
+    EXPECT_TRUE(Readable(CardWindow::Hint, 1, 2, "ZA IZHOD PRITISNI TIPKO < Q > !")) << "the hint";
+    EXPECT_TRUE(Readable(CardWindow::DacGraph, -3, 14 + 2.8, "D/A PRETVORNIK")) << "the graph's title";
+    EXPECT_TRUE(Readable(CardWindow::Voltmeter, -1.2, 4 + 0.8, "A/D PRETVORNIK")) << "the meter's title";
+    for (int volts = 0; volts <= 12; volts += 2)
+        EXPECT_TRUE(MeterLabelReadable(volts, std::to_string(volts) + ".0")) << "the meter's " << volts << ".0";
+
+    // Relay 1 on: its "Izhod1" lamp dark, the three below lit. From a dark lamp's centre:
+    // its ring, a gap, the lit disc below; from a lit one: a gap, the next disc.
+    ShowRelays(CardWindow::Relays, RelayStates{1, 0, 0, 0});
+    const struct {
+        int relay, changes;
+    } relayCases[] = {{1, 3}, {2, 2}, {3, 2}};
+    for (const auto [relay, changes] : relayCases)
+        EXPECT_EQ(ChangesToTheNextLamp(CardWindow::Relays, 10.7, 6.5 - relay - 1.45), changes) << "relay " << relay;
 
     const std::vector<int> dark = Disc(CardWindow::Outputs, 1, 14 - 1 - 1);
     ShowOutputs(CardWindow::Outputs, 0x001);
     EXPECT_NE(Disc(CardWindow::Outputs, 1, 14 - 1 - 1), dark) << "output 1 lit";
     EXPECT_EQ(Disc(CardWindow::Outputs, 1, 14 - 2 - 1), dark) << "output 2 dark";
     ShowComment("KORAK 1");
-    EXPECT_TRUE(Readable(CardWindow::Comment, 1, 2, 7)) << "the comment";
+    EXPECT_TRUE(Readable(CardWindow::Comment, 1, 2, "KORAK 1")) << "the comment";
+}
+
+// The measurement screen's panels and charts are smaller still.
+TEST_F(MonoScreenTest, MeasurementScreenTitlesCanBeRead) {
+    ShowMeasurementScreen();
+    EXPECT_TRUE(Readable(CardWindow::Inputs, 1, 9, "VHODI 8X"));
+    EXPECT_TRUE(Readable(CardWindow::Voltmeter, -1.2, 4 + 0.8, "MERILNIK NAPETOSTI"));
+    EXPECT_TRUE(Readable(CardWindow::AnalogGraph, -3, 14 + 2.8, "GRAF NAPETOSI NA VHODU A/D PRETVORNIKA"));
 }
 
 TEST_F(MonoScreenTest, TrafficLightsShowEveryLampStateApart) {
     ShowTrafficLightScreen();
-    EXPECT_TRUE(Readable(CardWindow::TrafficLight1, 0.5, 9, 13)) << "SEMAFOR 1";
-    EXPECT_TRUE(Readable(CardWindow::TrafficLight1, 2, 2.8, 5)) << "RDECA";
+    EXPECT_TRUE(Readable(CardWindow::TrafficLight1, 0.5, 9, "    SEMAFOR 1"));
+    EXPECT_TRUE(Readable(CardWindow::TrafficLight1, 2, 2.8, "RDECA"));
     for (int k = 1; k <= 3; ++k) {
         ShowTrafficLight(CardWindow::TrafficLight1, 0);
         const std::vector<int> off = Disc(CardWindow::TrafficLight1, 1, k);
