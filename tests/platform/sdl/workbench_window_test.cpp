@@ -47,7 +47,9 @@ std::vector<Key> Typed(std::string_view text) {
     std::vector<Key> keys;
     for (char c : text) {
         const bool letter = c >= 'A' && c <= 'Z';
-        keys.push_back({static_cast<SDL_Keycode>(letter ? c - 'A' + 'a' : c), letter ? KMOD_LSHIFT : KMOD_NONE, c});
+        // Tab types no text.
+        keys.push_back({static_cast<SDL_Keycode>(letter ? c - 'A' + 'a' : c), letter ? KMOD_LSHIFT : KMOD_NONE,
+                        c == '\t' ? '\0' : c});
     }
     return keys;
 }
@@ -113,15 +115,20 @@ protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
         drive_ = fs::temp_directory_path() / ("dronvik-workbench-window-" + std::to_string(getpid()));
-        fs::remove_all(drive_);
-        fs::create_directories(drive_);
+        EmptyDrive();
     }
     void TearDown() override { fs::remove_all(drive_); }
 
     const fs::path& Drive() const { return drive_; }
 
-    // Runs the workbench in a child on its own drive C: with `table` (table text) at
-    // C:\DRONVIK\`file`; `drive` runs beside it once the desktop is shown, given the window.
+    // What a run left on the drive would be the next run's starting point.
+    void EmptyDrive() {
+        fs::remove_all(drive_);
+        fs::create_directories(drive_);
+    }
+
+    // Runs the workbench in a child on its own drive C:, with `table` (table text) at
+    // C:\DRONVIK\`file` unless `file` is empty; `drive` runs beside it once the desktop is shown, given the window.
     Outcome RunWorkbench(const std::string& file, std::string_view table, std::function<void(SDL_Window*)> drive,
                          std::chrono::seconds limit) {
         const fs::path report = drive_ / "outcome.txt";
@@ -156,10 +163,12 @@ private:
         if (!card || !platform::dos::MountDriveC(drive_).empty() ||
             !app::PrepareDriveC(app::InstalledDataDir()).empty())
             return 100;
-        const auto loaded = tables::LoadTable(table);
-        const auto* bytes = std::get_if<tables::LoadedTable>(&loaded);
-        if (!bytes) return 101;
-        std::ofstream(drive_ / "DRONVIK" / file, std::ios::binary) << bytes->bytes;
+        if (!file.empty()) {
+            const auto loaded = tables::LoadTable(table);
+            const auto* bytes = std::get_if<tables::LoadedTable>(&loaded);
+            if (!bytes) return 101;
+            std::ofstream(drive_ / "DRONVIK" / file, std::ios::binary) << bytes->bytes;
+        }
         auto host = platform::SdlHost::Create(&error);
         if (!host) return 102;
         platform::SetHost(host.get());
@@ -273,5 +282,36 @@ TEST_P(QuitDuringRun, EndsTheRowAtOnceAndRunsTheEndRow) {
 
 INSTANTIATE_TEST_SUITE_P(KindsAndWays, QuitDuringRun, ::testing::ValuesIn(AllQuitDuringRunCases()),
                          [](const auto& test) { return std::string(test.param.kind.name) + test.param.way.name; });
+
+// ---- keys typed faster than the program answers
+
+class FastTyping : public WorkbenchWindow {
+protected:
+    // On an empty drive, opens a new table by name and types into its fields, `pace`
+    // between the keys, then quits; the table's file.
+    std::string TypeIntoNewTable(std::chrono::milliseconds pace) {
+        EmptyDrive();
+        const std::vector<Key> keys = Join({{kF1}, Typed("dolga"), {kEnter}, Typed("12\t3\t45"),
+                                            {{SDLK_DOWN}}, Typed("67\t8"), {kAltX}});
+        const Outcome outcome = RunWorkbench(
+            "", "",
+            [&keys, pace](SDL_Window*) {
+                Type({kEnter}, 500ms);
+                Type(keys, pace);
+            },
+            30s);
+        EXPECT_TRUE(outcome.ended);
+        EXPECT_EQ(outcome.exitCode, 0);
+        std::ifstream in(Drive() / "DRONVIK" / "TABELA" / "DOLGA.DAT", std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+};
+
+TEST_F(FastTyping, KeysTypedAtOnceArriveAsTypedSlowly) {
+    const std::string slowly = TypeIntoNewTable(150ms);
+    ASSERT_FALSE(slowly.empty());
+    EXPECT_NE(slowly.find(std::string("\x01" "3\0\x02" "45", 6)), std::string::npos) << "the first row's V1 and V2";
+    EXPECT_EQ(TypeIntoNewTable(0ms), slowly);
+}
 
 }  // namespace
