@@ -20,6 +20,12 @@ namespace {
 
 constexpr std::uint8_t kRowColor = 1, kFieldColor = 2, kSeparatorColor = 5;
 
+// Returned, not held in a local: clang 14 crashes on a std::string local made from a _cp
+// literal (printing its failed constant evaluation).
+std::string DeleteQuestion(std::uint32_t rowNumber) {
+    return std::string("\x03" "Izbrišem vrstico "_cp) + std::to_string(rowNumber) + "?";
+}
+
 }  // namespace
 
 TableView::TableView(std::string_view rowTemplate, textui::TStream& stream, std::uint32_t headerLength,
@@ -337,10 +343,9 @@ void TableView::InsertRow() {
 void TableView::DeleteRow() {
     // The append row is no row of the file.
     if (OnAppendRow()) return EnterField();
-    const std::string question = std::string("\x03" "Izbrišem vrstico "_cp) + std::to_string(curRow_ + 1) + "?";
     static constexpr textui::TMessageButton kButtons[] = {{"~D~a", textui::cmYes}, {"~N~e", textui::cmNo}};
     std::vector<std::uint8_t> bytes(recordSize_, 0);
-    if (textui::MessageBox(question, textui::mfConfirmation, kButtons) != textui::cmYes ||
+    if (textui::MessageBox(DeleteQuestion(curRow_ + 1u), textui::mfConfirmation, kButtons) != textui::cmYes ||
         !(SeekRow(curRow_) && ReadRow(bytes))) {
         stream_.Reset();
         return RowsChanged(curRow_);
