@@ -12,6 +12,8 @@ packages=(
   desktop-file-utils dpkg-dev
   emscripten node-acorn chromium python3
 )
+# The page tests install puppeteer-core with npm; a machine without one takes Debian's.
+command -v npm >/dev/null || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do
