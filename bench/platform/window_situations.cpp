@@ -28,6 +28,7 @@
 #include "platform/dos.h"
 #include "platform/png.h"
 #include "platform/sdl/sdl_host.h"
+#include "support/sdl_keyboard.h"
 #include "tables/tabletext.h"
 
 // Last: Xlib's macros would clash with the names above.
@@ -39,13 +40,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using testing_support::Join;
+using testing_support::Key;
+using testing_support::Push;
+using testing_support::Typed;
 
-// A key as SDL gives it: the key press, and the typed text where the key types one.
-struct Key {
-    SDL_Keycode sym;
-    Uint16 mod = KMOD_NONE;
-    char text = 0;  // an upper-case letter, or nothing
-};
 
 enum class Measure : std::uint8_t { Cpu, KeyToFrame, Startup };
 
@@ -55,17 +54,7 @@ struct Situation {
     Measure measure = Measure::Cpu;
 };
 
-std::vector<Key> Typed(std::string_view word) {
-    std::vector<Key> keys;
-    for (char c : word) keys.push_back({static_cast<SDL_Keycode>(c - 'A' + 'a'), KMOD_NONE, c});
-    return keys;
-}
 
-std::vector<Key> Join(std::initializer_list<std::vector<Key>> parts) {
-    std::vector<Key> all;
-    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
 
 const Key kEnter{SDLK_RETURN}, kF1{SDLK_F1}, kF2{SDLK_F2}, kF8{SDLK_F8}, kAltF3{SDLK_F3, KMOD_LALT},
     kAltM{SDLK_m, KMOD_LALT}, kHidePanel{SDLK_F12, KMOD_LCTRL};
@@ -188,25 +177,8 @@ double CpuSeconds() {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-void Push(const Key& key) {
-    SDL_Event event{};
-    event.type = SDL_KEYDOWN;
-    event.key.keysym.sym = key.sym;
-    event.key.keysym.mod = key.mod;
-    SDL_PushEvent(&event);
-    if (!key.text) return;
-    SDL_Event text{};
-    text.type = SDL_TEXTINPUT;
-    text.text.text[0] = key.text;
-    SDL_PushEvent(&text);
-}
 
-void Type(const std::vector<Key>& keys) {
-    for (const Key& key : keys) {
-        Push(key);
-        std::this_thread::sleep_for(150ms);
-    }
-}
+void Type(const std::vector<Key>& keys) { testing_support::Type(keys, 150ms); }
 
 void MeasureCpu(const Situation& situation, double seconds, ConversionCounter& counter, const Frames& frames,
                 unsigned long window) {

@@ -25,6 +25,7 @@
 #include "cardsim/simulatedcard.h"
 #include "platform/dos.h"
 #include "platform/sdl/sdl_host.h"
+#include "support/sdl_keyboard.h"
 #include "tables/tabletext.h"
 
 // Last: Xlib's macros would clash with the names above.
@@ -35,53 +36,18 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using testing_support::Join;
+using testing_support::Key;
+using testing_support::Type;
+using testing_support::Typed;
 
-// A key as SDL gives it: the key press, and the typed text where the key types one.
-struct Key {
-    SDL_Keycode sym;
-    Uint16 mod = KMOD_NONE;
-    char text = 0;
-};
 
-std::vector<Key> Typed(std::string_view text) {
-    std::vector<Key> keys;
-    for (char c : text) {
-        const bool letter = c >= 'A' && c <= 'Z';
-        // Tab types no text.
-        keys.push_back({static_cast<SDL_Keycode>(letter ? c - 'A' + 'a' : c), letter ? KMOD_LSHIFT : KMOD_NONE,
-                        c == '\t' ? '\0' : c});
-    }
-    return keys;
-}
 
-std::vector<Key> Join(std::initializer_list<std::vector<Key>> parts) {
-    std::vector<Key> all;
-    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
 
 const Key kEnter{SDLK_RETURN}, kF1{SDLK_F1}, kF2{SDLK_F2}, kF8{SDLK_F8}, kAltF3{SDLK_F3, KMOD_LALT},
     kAltM{SDLK_m, KMOD_LALT}, kAltX{SDLK_x, KMOD_LALT};
 
-void Push(const Key& key) {
-    SDL_Event event{};
-    event.type = SDL_KEYDOWN;
-    event.key.keysym.sym = key.sym;
-    event.key.keysym.mod = key.mod;
-    SDL_PushEvent(&event);
-    if (!key.text) return;
-    SDL_Event text{};
-    text.type = SDL_TEXTINPUT;
-    text.text.text[0] = key.text;
-    SDL_PushEvent(&text);
-}
 
-void Type(const std::vector<Key>& keys, std::chrono::milliseconds pace) {
-    for (const Key& key : keys) {
-        Push(key);
-        std::this_thread::sleep_for(pace);
-    }
-}
 
 // The window manager's close request, as the close button sends it.
 void CloseByWindowManager(SDL_Window* window) {
