@@ -10,6 +10,7 @@
 #include "cardpanel/layout.h"
 #include "platform/sdl/screen_layout.h"
 #include "platform/sdl/sdl_host.h"
+#include "support/window_sync.h"
 
 namespace cardpanel {
 namespace {
@@ -43,6 +44,7 @@ protected:
         host_->SetSidePanel(&panel_);
         host_->Screen().Clear({' ', kScreenAttr});
         host_->PresentNow();  // the window grows by the panel once, here
+        testing_support::SyncWithDisplay(*host_);
     }
     void TearDown() override {
         if (!host_) return;
@@ -51,14 +53,7 @@ protected:
     }
 
     void SetWindowSize(int width, int height) {
-        SDL_SetWindowSize(host_->Window(), width, height);
-        for (int tries = 0; tries < 100; ++tries) {
-            int w = 0, h = 0;
-            SDL_GetWindowSize(host_->Window(), &w, &h);
-            if (w == width && h == height) break;
-            host_->Delay(10);
-        }
-        host_->Delay(20);
+        EXPECT_TRUE(testing_support::ResizeWindow(*host_, width, height)) << width << "x" << height;
     }
 
     platform::ScreenLayout Layout() const {

@@ -6,9 +6,16 @@ drive=$(mktemp -d)
 trap 'rm -rf "$drive"' EXIT
 DRONVIK_C="$drive" SDL_AUDIODRIVER=dummy "$binary" 2>"$drive/errors" &
 pid=$!
-sleep 3
-if ! kill -0 "$pid" 2>/dev/null; then
-  echo "the workbench ended by itself:"; cat "$drive/errors"; exit 1
+# Running once its window is on the display (a poll of the display, bounded for a stuck start).
+for ((tries = 0; tries < 1000; tries++)); do
+  if ! kill -0 "$pid" 2>/dev/null; then
+    echo "the workbench ended by itself:"; cat "$drive/errors"; exit 1
+  fi
+  xwininfo -name Dronvik >/dev/null 2>&1 && break
+  sleep 0.05
+done
+if ((tries == 1000)); then
+  echo "no window appeared"; kill -KILL "$pid"; exit 1
 fi
 kill -TERM "$pid"
 wait "$pid"

@@ -12,6 +12,7 @@
 #include "platform/cp852.h"
 #include "platform/sdl/screen_layout.h"
 #include "platform/sdl/sdl_host.h"
+#include "support/window_sync.h"
 
 namespace platform {
 namespace {
@@ -29,31 +30,18 @@ protected:
     void TearDown() override { SetHost(nullptr); }
 
     void SetWindowSize(int width, int height) {
-        SDL_SetWindowSize(host_->Window(), width, height);
-        for (int tries = 0; tries < 100; ++tries) {
-            int w = 0, h = 0;
-            SDL_GetWindowSize(host_->Window(), &w, &h);
-            if (w == width && h == height) break;
-            host_->Delay(10);
-        }
-        host_->Delay(20);
+        EXPECT_TRUE(testing_support::ResizeWindow(*host_, width, height)) << width << "x" << height;
     }
 
-    // Lets time pass until the window shows a new frame (a slow build paces its frames wider).
-    void WaitForPresent() {
-        const std::uint64_t before = host_->Counted().presents;
-        for (int tries = 0; tries < 200 && host_->Counted().presents == before; ++tries) host_->Delay(10);
-        EXPECT_GT(host_->Counted().presents, before);
-    }
+    // Lets the host run until the window shows a new frame by itself.
+    void WaitForPresent() { EXPECT_TRUE(testing_support::WaitForPresent(*host_)) << "no frame shown"; }
 
-    // Lets time pass until the window has shown no new frame for a while: the display's
-    // late news of a new size (drawn anew whole) is over.
+    // What the window was asked to do (a size for the panel, full screen) is done, and the
+    // display's news of it (drawn anew whole) is taken and shown.
     void Settle() {
-        for (int tries = 0; tries < 20; ++tries) {
-            const std::uint64_t before = host_->Counted().presents;
-            host_->Delay(400);  // longer than a slow build's frame pace
-            if (host_->Counted().presents == before) return;
-        }
+        host_->PresentNow();
+        testing_support::SyncWithDisplay(*host_);
+        host_->PresentNow();
     }
 
     // The colour at the middle of a text cell or a graphics pixel block, in the window.
@@ -144,7 +132,7 @@ TEST_F(Window, ShowsTheTextScreenInItsColours) {
     for (int column = 2; column < 6; ++column)
         for (int row = 3; row < 6; ++row) screen.At(column, row) = {0xDB, 0x0C};
     WriteText(screen, 70, 20, "    ", 0x40);
-    host_->Delay(100);  // presents by itself
+    WaitForPresent();
     const RgbImage shot = host_->ReadWindow();
     ASSERT_EQ(shot.width, 1280);
     ASSERT_EQ(shot.height, 960);
@@ -228,7 +216,7 @@ TEST_F(Window, ShowsTheSidePanelBesideTheScreenAndGivesItItsClicks) {
     FakePanel panel;
     host_->SetSidePanel(&panel);
     host_->Screen().Clear({' ', 0x10});
-    host_->Delay(100);  // the window grows by the panel: 1600x960, screen 1280 wide
+    Settle();  // the window grows by the panel: 1600x960, screen 1280 wide
     RgbImage shot = host_->ReadWindow();
     ASSERT_EQ(shot.width, 1600);
     ASSERT_EQ(shot.height, 960);
@@ -238,7 +226,7 @@ TEST_F(Window, ShowsTheSidePanelBesideTheScreenAndGivesItItsClicks) {
 
     // The panel redraws itself: a change shows without the program touching its screens.
     panel.colour = 14;
-    host_->Delay(100);
+    WaitForPresent();
     shot = host_->ReadWindow();
     EXPECT_EQ(at(1500, 480), kDefaultPalette[14]);
     Save(shot, "window_panel.png");
@@ -257,7 +245,7 @@ TEST_F(Window, ShowsTheSidePanelBesideTheScreenAndGivesItItsClicks) {
     EXPECT_EQ(panel.wheels, (std::vector<std::tuple<int, int, int>>{{159, 479, -1}}));
 
     host_->sidePanelShown = false;
-    host_->Delay(100);
+    Settle();
     EXPECT_EQ(host_->ReadWindow().width, 1280);  // and shrinks back
     host_->SetSidePanel(nullptr);
 }
@@ -266,9 +254,8 @@ TEST_F(Window, DrawsAndUploadsThePanelOnlyWhenItChanged) {
     FakePanel panel;
     host_->SetSidePanel(&panel);
     host_->Screen().Clear({' ', 0x10});
-    host_->Delay(20);
+    Settle();
     SetWindowSize(1600, 960);  // the size the panel asked for
-    host_->PresentNow();
     Settle();
     const SdlHost::Counts first = host_->Counted();
     host_->Delay(300);  // nothing changes: the panel is neither drawn nor uploaded
@@ -334,10 +321,10 @@ TEST_F(Window, IsSharpAtWholeMultiplesAndMixesOnlyEdgesBetween) {
 TEST_F(Window, AltEnterTogglesFullScreen) {
     Drain();
     PushKey(SDLK_RETURN, KMOD_LALT);
-    host_->Delay(200);
+    Settle();
     EXPECT_TRUE(SDL_GetWindowFlags(host_->Window()) & SDL_WINDOW_FULLSCREEN_DESKTOP);
     PushKey(SDLK_RETURN, KMOD_LALT);
-    host_->Delay(200);
+    Settle();
     EXPECT_FALSE(SDL_GetWindowFlags(host_->Window()) & SDL_WINDOW_FULLSCREEN_DESKTOP);
     for (const InputEvent& event : Drain()) EXPECT_NE(event.type, InputEvent::Type::Key);
 }
@@ -352,7 +339,7 @@ TEST_F(Window, ShowsTheFramebufferThroughItsPalette) {
             frame.At(639 - x, 479 - y) = 2;
         }
     frame.palette[2] = {0x12, 0x34, 0x56};
-    host_->Delay(100);
+    WaitForPresent();
     const RgbImage shot = host_->ReadWindow();
     Save(shot, "window_graphics.png");
     EXPECT_EQ(AtImagePoint(shot, 50, 50, 640, 480), kDefaultPalette[14]);

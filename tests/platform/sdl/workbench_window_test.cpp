@@ -7,12 +7,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <variant>
@@ -38,16 +40,11 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testing_support::Join;
 using testing_support::Key;
-using testing_support::Type;
+using testing_support::Push;
 using testing_support::Typed;
-
-
-
 
 const Key kEnter{SDLK_RETURN}, kF1{SDLK_F1}, kF2{SDLK_F2}, kF8{SDLK_F8}, kAltF3{SDLK_F3, KMOD_LALT},
     kAltM{SDLK_m, KMOD_LALT}, kAltX{SDLK_x, KMOD_LALT};
-
-
 
 // The window manager's close request, as the close button sends it.
 void CloseByWindowManager(SDL_Window* window) {
@@ -67,6 +64,92 @@ void CloseByWindowManager(SDL_Window* window) {
     XFlush(display);
     XCloseDisplay(display);
 }
+
+// What the window showed, as the host's present observer sees it on the workbench's thread,
+// for the driver's thread to wait on.
+struct Shown {
+    platform::TextScreen text;
+    platform::VideoMode mode = platform::VideoMode::Text;
+    unsigned outputs = 0, relays = 0;  // the card's at that frame
+
+    bool Shows(std::string_view ascii) const {
+        for (int row = 0; row < platform::TextScreen::kRows; ++row) {
+            std::string line;
+            for (int column = 0; column < platform::TextScreen::kColumns; ++column)
+                line.push_back(static_cast<char>(text.At(column, row).ch));
+            if (line.find(ascii) != std::string::npos) return true;
+        }
+        return false;
+    }
+};
+
+class ShownFrames {
+public:
+    void Show(const Shown& frame) {
+        {
+            std::lock_guard lock(mutex_);
+            last_ = frame;
+        }
+        changed_.notify_all();
+    }
+    // The workbench has ended: no frame is coming.
+    void End() {
+        {
+            std::lock_guard lock(mutex_);
+            ended_ = true;
+        }
+        changed_.notify_all();
+    }
+    Shown Last() {
+        std::lock_guard lock(mutex_);
+        return last_;
+    }
+    // Waits until a frame shown holds `wanted`; false when the workbench ends first or,
+    // stuck, shows no such frame for a long time (then it says what it waited for).
+    bool WaitFor(const char* what, const std::function<bool(const Shown&)>& wanted) {
+        std::unique_lock lock(mutex_);
+        const bool seen = changed_.wait_for(lock, std::chrono::seconds(25), [&] { return ended_ || wanted(last_); });
+        if (!seen) std::fprintf(stderr, "the window never showed %s\n", what);
+        return seen && !ended_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    Shown last_;
+    bool ended_ = false;
+};
+
+// Feeds the workbench from beside it, waiting on what its window shows.
+class Driver {
+public:
+    Driver(SDL_Window* window, ShownFrames& frames) : window_(window), frames_(frames) {}
+    SDL_Window* Window() const { return window_; }
+    bool WaitFor(const char* what, const std::function<bool(const Shown&)>& wanted) {
+        return frames_.WaitFor(what, wanted);
+    }
+    // All at once, as fast as a keyboard can.
+    static void TypeAtOnce(const std::vector<Key>& keys) {
+        for (const Key& key : keys) Push(key);
+    }
+    // Each key once the window has shown the answer to the one before; false if one
+    // never changes the screen.
+    bool TypeAnswered(const std::vector<Key>& keys) {
+        for (const Key& key : keys) {
+            const platform::TextScreen before = frames_.Last().text;
+            Push(key);
+            if (!WaitFor("the answer to a key", [&before](const Shown& shown) { return shown.text != before; }))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    SDL_Window* window_;
+    ShownFrames& frames_;
+};
+
+bool ShowsTheStartBox(const Shown& shown) { return shown.Shows("F1 tabela, F2 semafor"); }
 
 // What the child saw: the workbench's exit code and the card as it was left.
 struct Outcome {
@@ -94,8 +177,8 @@ protected:
     }
 
     // Runs the workbench in a child on its own drive C:, with `table` (table text) at
-    // C:\DRONVIK\`file` unless `file` is empty; `drive` runs beside it once the desktop is shown, given the window.
-    Outcome RunWorkbench(const std::string& file, std::string_view table, std::function<void(SDL_Window*)> drive,
+    // C:\DRONVIK\`file` unless `file` is empty; `drive` runs beside it once the start box is shown.
+    Outcome RunWorkbench(const std::string& file, std::string_view table, std::function<void(Driver&)> drive,
                          std::chrono::seconds limit) {
         const fs::path report = drive_ / "outcome.txt";
         const pid_t child = fork();
@@ -121,7 +204,7 @@ protected:
     }
 
 private:
-    int Child(const std::string& file, std::string_view table, std::function<void(SDL_Window*)> drive,
+    int Child(const std::string& file, std::string_view table, std::function<void(Driver&)> drive,
               const fs::path& report) {
         std::string error;
         ::setenv("INICPATH", "C:\\DRONVIK", 0);
@@ -142,15 +225,22 @@ private:
         cardpanel::CardPanel panel(*card->Simulation());
         host->SetSidePanel(&panel);
         platform::InstallQuitSignals();
+        ShownFrames frames;
+        host->SetPresentObserver([&frames, &host, &card] {
+            frames.Show({host->Screen(), host->Mode(), card->Simulation()->Outputs(), card->Simulation()->Relays()});
+        });
         std::atomic<std::int64_t> drivenAt{0};
-        std::thread driver([&drivenAt, &drive, window = host->Window()] {
-            std::this_thread::sleep_for(500ms);
-            drive(window);
+        std::thread driver([&drivenAt, &drive, &frames, window = host->Window()] {
+            Driver driving(window, frames);
+            if (!driving.WaitFor("the start box", ShowsTheStartBox)) return;
+            drive(driving);
             drivenAt = std::chrono::steady_clock::now().time_since_epoch().count();
         });
-        driver.detach();
         const int code = app::RunWorkbench();
         const auto ended = std::chrono::steady_clock::now().time_since_epoch().count();
+        frames.End();
+        driver.join();
+        host->SetPresentObserver(nullptr);
         const auto after = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::duration(ended - drivenAt.load()));
         std::ofstream(report) << (drivenAt ? after.count() : -1) << ' ' << card->Simulation()->Outputs() << ' '
@@ -199,6 +289,11 @@ struct QuitWay {
     void (*quit)(SDL_Window*);
 };
 
+// The run has reached its first row: the process screen shows it on the card.
+bool RunsTheFirstRow(const Shown& shown) {
+    return shown.mode == platform::VideoMode::Graphics && (shown.outputs != 0 || shown.relays != 0);
+}
+
 const QuitWay kQuitWays[] = {
     {"QuitEvent",
      [](SDL_Window*) {
@@ -230,10 +325,9 @@ TEST_P(QuitDuringRun, EndsTheRowAtOnceAndRunsTheEndRow) {
     const auto& [kind, way] = GetParam();
     const Outcome outcome = RunWorkbench(
         kind.file, kind.table,
-        [&kind, quit = way.quit](SDL_Window* window) {
-            Type(Join({{kEnter}, kind.open, {kAltF3, kF8}}), 150ms);
-            std::this_thread::sleep_for(1500ms);  // well into the 99.9 s row
-            quit(window);
+        [&kind, quit = way.quit](Driver& driver) {
+            Driver::TypeAtOnce(Join({{kEnter}, kind.open, {kAltF3, kF8}}));
+            if (driver.WaitFor("the run's first row", RunsTheFirstRow)) quit(driver.Window());  // in the 99.9 s row
         },
         30s);
     ASSERT_TRUE(outcome.ended) << "the workbench was still running half a minute later";
@@ -253,17 +347,20 @@ INSTANTIATE_TEST_SUITE_P(KindsAndWays, QuitDuringRun, ::testing::ValuesIn(AllQui
 
 class FastTyping : public WorkbenchWindow {
 protected:
-    // On an empty drive, opens a new table by name and types into its fields, `pace`
-    // between the keys, then quits; the table's file.
-    std::string TypeIntoNewTable(std::chrono::milliseconds pace) {
+    // On an empty drive, opens a new table by name and types into its fields, each key
+    // answered before the next or all at once, then quits; the table's file.
+    std::string TypeIntoNewTable(bool answered) {
         EmptyDrive();
         const std::vector<Key> keys = Join({{kF1}, Typed("dolga"), {kEnter}, Typed("12\t3\t45"),
                                             {{SDLK_DOWN}}, Typed("67\t8"), {kAltX}});
         const Outcome outcome = RunWorkbench(
             "", "",
-            [&keys, pace](SDL_Window*) {
-                Type({kEnter}, 500ms);
-                Type(keys, pace);
+            [&keys, answered](Driver& driver) {
+                if (!driver.TypeAnswered({kEnter})) return;  // the start box closes
+                if (answered)
+                    driver.TypeAnswered(keys);
+                else
+                    Driver::TypeAtOnce(keys);
             },
             30s);
         EXPECT_TRUE(outcome.ended);
@@ -274,10 +371,10 @@ protected:
 };
 
 TEST_F(FastTyping, KeysTypedAtOnceArriveAsTypedSlowly) {
-    const std::string slowly = TypeIntoNewTable(150ms);
+    const std::string slowly = TypeIntoNewTable(true);
     ASSERT_FALSE(slowly.empty());
     EXPECT_NE(slowly.find(std::string("\x01" "3\0\x02" "45", 6)), std::string::npos) << "the first row's V1 and V2";
-    EXPECT_EQ(TypeIntoNewTable(0ms), slowly);
+    EXPECT_EQ(TypeIntoNewTable(false), slowly);
 }
 
 }  // namespace
