@@ -5,9 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "textui/helpfile.h"
+#include "helpc/helpcompiler.h"
 
 using namespace textui;
+using namespace helpc;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string source(reinterpret_cast<const char*>(data), size);

@@ -1,7 +1,8 @@
 #pragma once
 // Help topics and the help file: a topic is a list of paragraphs (wrapped or kept as they
 // are) with cross-references to other topics; the file indexes topics by help context.
-// Also the help compiler that turns a readable source into such a file.
+// The help compiler that writes such files is a build tool (tools/helpc).
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -59,6 +60,15 @@ private:
     int width_ = 0;
 };
 
+// The file's header and index, as the help compiler writes them (docs/helpfile.md):
+// magic, u16 version, u16 topic count, then per topic u16 context and u32 offset.
+namespace helpfile {
+inline constexpr std::array<char, 4> magic = {'D', 'V', 'H', 'F'};
+inline constexpr std::uint16_t version = 1;
+inline constexpr std::int32_t headerSize = 8;
+inline constexpr std::int32_t indexEntrySize = 6;
+}  // namespace helpfile
+
 // The text of the topic that a file without the asked context gives.
 inline constexpr std::string_view noHelpText = "No help available in this context.";
 
@@ -79,18 +89,5 @@ private:
     std::unique_ptr<TStream> stream_;
     std::map<int, std::int32_t> index_;  // context -> topic offset
 };
-
-// Writes topics by context as a help file.
-void WriteHelpFile(TStream& stream, const std::map<int, THelpTopic>& topics);
-
-// The help compiler. Source (UTF-8): ".topic Name[=number][, Name2[=number] ...]" starts a
-// topic; lines starting in column 1 join into wrapped paragraphs, lines starting with a
-// blank are kept as they are, empty lines separate; "{text:Name}" or "{text}" refers to a
-// topic. Errors are "FILE:LINE: message"; with any error there are no topics.
-struct HelpCompilation {
-    std::map<int, THelpTopic> topics;
-    std::vector<std::string> errors;
-};
-HelpCompilation CompileHelpSource(std::string_view utf8Source, std::string_view fileName);
 
 }  // namespace textui

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dialog_runner.h"
+#include "helpc/helpcompiler.h"
 
 namespace {
 
@@ -44,10 +45,10 @@ protected:
     }
 
     std::unique_ptr<THelpWindow> Window(int context) {
-        const auto compiled = CompileHelpSource(source, "T.TXT");
+        const auto compiled = helpc::CompileHelpSource(source, "T.TXT");
         {
             TDosStream file("C:\\T.HLP", stCreate);
-            WriteHelpFile(file, compiled.topics);
+            helpc::WriteHelpFile(file, compiled.topics);
         }
         auto stream = std::make_unique<TDosStream>("C:\\T.HLP", stOpenRead);
         return std::make_unique<THelpWindow>(std::make_unique<THelpFile>(std::move(stream)), context);

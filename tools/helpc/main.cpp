@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "textui/helpfile.h"
+#include "helpc/helpcompiler.h"
 
 int main(int argc, char** argv) {
     if (argc < 3) {
@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string source{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const auto compiled = textui::CompileHelpSource(source, argv[1]);
+    const auto compiled = helpc::CompileHelpSource(source, argv[1]);
     for (const auto& error : compiled.errors) std::cerr << error << '\n';
     if (!compiled.errors.empty()) return 1;
     bool complete = true;
@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     if (!complete) return 1;
 
     textui::TMemoryStream bytes;
-    textui::WriteHelpFile(bytes, compiled.topics);
+    helpc::WriteHelpFile(bytes, compiled.topics);
     std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
     out << bytes.Bytes();
     out.close();
