@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "helpc/helpcompiler.h"
+#include "help_printing.h"
 
 namespace {
 
@@ -32,6 +33,19 @@ constexpr std::string_view smallSource =
     "Druga stran.\n"
     ".topic Tretja=9\n"
     "Nazaj na {uvod:Uvod}.\n";
+
+TEST(HelpFileTest, CompiledTopicsReadBackUnchanged) {
+    const auto compiled = CompileHelpSource(smallSource, "T.TXT");
+    THelpFile file = FileOf(HelpBytes(smallSource));
+    EXPECT_EQ(file.Contexts(), (std::vector<int>{0, 2, 9}));
+    for (const auto& [context, topic] : compiled.topics) {
+        SCOPED_TRACE(context);
+        const auto read = file.GetTopic(context);
+        EXPECT_EQ(read->Paragraphs(), topic.Paragraphs());
+        EXPECT_EQ(read->CrossRefs(), topic.CrossRefs());
+    }
+    EXPECT_EQ(file.Stream().status, stOk);
+}
 
 TEST(HelpFileTest, MissingContextGivesTheNoHelpText) {
     THelpFile file = FileOf(HelpBytes(smallSource));

@@ -2,16 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
-namespace textui {
-void PrintTo(const THelpParagraph& p, std::ostream* os) { *os << (p.wrap ? "wrap \"" : "kept \"") << p.text << '"'; }
-void PrintTo(const TCrossRef& r, std::ostream* os) {
-    *os << "ref " << r.ref << " at " << r.paragraph << ":" << r.offset << "+" << r.length;
-}
-}  // namespace textui
+#include "textui/help_printing.h"
 
 namespace {
 
@@ -81,30 +75,6 @@ TEST(HelpCompilerTest, ParagraphsKeptLinesNamesAndCrossRefs) {
     const std::vector<TCrossRef> refs = {{7, 0, 26, 5}, {7, 3, 0, 4}};
     EXPECT_EQ(uvod.CrossRefs(), refs);
     EXPECT_EQ(compiled.topics.at(7).Paragraphs().size(), 1u);
-}
-
-// What the compiler writes, the framework's reader reads back as it was compiled.
-TEST(HelpCompilerTest, WrittenFileReadsBackAsCompiled) {
-    const auto compiled = CompileHelpSource(
-        ".topic Uvod=0\n"
-        "Glej {drugo stran:Druga} in {tretjo:Tretja}.\n"
-        " ohranjeno\n"
-        ".topic Druga=2\n"
-        "Druga stran.\n"
-        ".topic Tretja=9\n"
-        "Nazaj na {uvod:Uvod}.\n",
-        "T.TXT");
-    TMemoryStream bytes;
-    WriteHelpFile(bytes, compiled.topics);
-    THelpFile file(std::make_unique<TMemoryStream>(bytes.Bytes()));
-    EXPECT_EQ(file.Contexts(), (std::vector<int>{0, 2, 9}));
-    for (const auto& [context, topic] : compiled.topics) {
-        SCOPED_TRACE(context);
-        const auto read = file.GetTopic(context);
-        EXPECT_EQ(read->Paragraphs(), topic.Paragraphs());
-        EXPECT_EQ(read->CrossRefs(), topic.CrossRefs());
-    }
-    EXPECT_EQ(file.Stream().status, stOk);
 }
 
 }  // namespace
