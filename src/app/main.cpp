@@ -52,10 +52,6 @@ int main(int argc, char** argv) {
     auto card = app::OpenCard(options->headless, &error);
     if (!card) return Fail(1, error);
 
-    // From here a termination signal ends the program in order, even one that comes while
-    // the window is still opening.
-    platform::InstallQuitSignals();
-
     // The installation pointed INICPATH at the program's folder, where the driver file lies.
     ::setenv("INICPATH", "C:\\DRONVIK", 0);
 
@@ -86,6 +82,7 @@ int main(int argc, char** argv) {
         const char* shown = std::getenv("DRONVIK_PANEL");
         host->sidePanelShown = !(shown && std::string(shown) == "off");
     }
+    platform::InstallQuitSignals();
 
     int code = app::RunWorkbench();
 
