@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 #include <ostream>
 #include <system_error>
 
@@ -23,10 +22,37 @@ std::optional<Invocation> Refuse(const ToolInfo& tool, std::ostream& err, const 
     return std::nullopt;
 }
 
-std::string Shown(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
+// "1000000", not "1e+06": a range reads as the user would type it.
+std::string Shown(double value) { return platform::ShortestFixed(value); }
+
+// "1.5e3" as "1500": the exponent moves the decimal point, so that the digits read exactly
+// as written. Nothing for what is no decimal number (an infinity or NaN among them).
+std::optional<std::string> InFixedNotation(std::string_view text) {
+    const bool negative = text.starts_with('-');
+    if (negative) text.remove_prefix(1);
+    const std::size_t e = text.find_first_of("eE");
+    int exponent = 0;
+    if (e != std::string_view::npos) {
+        std::string_view power = text.substr(e + 1);
+        if (power.starts_with('+')) power.remove_prefix(1);
+        const auto result = std::from_chars(power.data(), power.data() + power.size(), exponent);
+        if (power.empty() || result.ec != std::errc{} || result.ptr != power.data() + power.size() ||
+            exponent < -400 || exponent > 400)
+            return std::nullopt;
+        text = text.substr(0, e);
+    }
+    const std::size_t point = text.find('.');
+    std::string digits(text.substr(0, point));
+    if (point != std::string_view::npos) digits += text.substr(point + 1);
+    if (digits.empty() || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    const long shifted = static_cast<long>(point == std::string_view::npos ? text.size() : point) + exponent;
+    std::string fixed;
+    if (shifted <= 0) fixed = "0." + std::string(static_cast<std::size_t>(-shifted), '0') + digits;
+    else if (static_cast<std::size_t>(shifted) >= digits.size())
+        fixed = digits + std::string(static_cast<std::size_t>(shifted) - digits.size(), '0');
+    else fixed = digits.substr(0, static_cast<std::size_t>(shifted)) + '.' + digits.substr(static_cast<std::size_t>(shifted));
+    return negative ? '-' + fixed : fixed;
 }
 
 }  // namespace
@@ -104,7 +130,7 @@ std::optional<double> NumberOption(const ToolInfo& tool, const Invocation& given
         err << Prefix(tool) << option << ": not a number: " << *text << '\n';
         return std::nullopt;
     }
-    if (*value < range.min || *value > range.max) {
+    if (!(*value >= range.min && *value <= range.max)) {
         err << Prefix(tool) << option << ": " << *text << " is out of range: " << Shown(range.min) << " to "
             << Shown(range.max) << ' ' << range.unit << '\n';
         return std::nullopt;
@@ -123,7 +149,8 @@ std::optional<std::uint8_t> InputsOption(const ToolInfo& tool, const Invocation&
 
 std::optional<double> ParseNumber(std::string_view text) {
     if (text.starts_with('+')) text.remove_prefix(1);
-    return platform::ParseDouble(text);
+    const auto fixed = InFixedNotation(text);
+    return fixed ? platform::ParseDouble(*fixed) : std::nullopt;
 }
 
 std::optional<std::uint8_t> ParseInputs(std::string_view text) {

@@ -63,7 +63,8 @@ std::optional<double> NumberOption(const ToolInfo& tool, const Invocation& given
 std::optional<std::uint8_t> InputsOption(const ToolInfo& tool, const Invocation& given, std::string_view option,
                                          std::uint8_t fallback, std::ostream& err);
 
-// A decimal number with an optional sign, as a user writes one ("5", "-0.5", "1.25").
+// A decimal number with an optional sign and exponent, as a user writes one ("5", "-0.5",
+// "1.25", "1e6"); never an infinity or NaN.
 std::optional<double> ParseNumber(std::string_view text);
 // Two hex digits at most, "0x" allowed in front.
 std::optional<std::uint8_t> ParseInputs(std::string_view text);

@@ -505,8 +505,14 @@ TEST_F(TableCommands, RunRefusesBadOptions) {
     Put("TABELA/PROBA.DAT", GeneralTable({"KONEC"}, false));
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{"--for", "x"}, "--for: not a number: x"},
-        {{"--for", "-1"}, "--for: -1 is out of range: 0 to 1e+06 s"},
-        {{"--stop-at", "2e6"}, "--stop-at: not a number: 2e6"},
+        {{"--for", "-1"}, "--for: -1 is out of range: 0 to 1000000 s"},
+        {{"--stop-at", "2e6"}, "--stop-at: 2e6 is out of range: 0 to 1000000 s"},
+        {{"--for", "nan"}, "--for: not a number: nan"},
+        {{"--for", "inf"}, "--for: not a number: inf"},
+        {{"--for", "1e"}, "--for: not a number: 1e"},
+        {{"--stop-at", "-INF"}, "--stop-at: not a number: -INF"},
+        {{"--adc", "nan"}, "--adc: not a number: nan"},
+        {{"--adc", "0x1p3"}, "--adc: not a number: 0x1p3"},
         {{"--inputs", "1FF"}, "--inputs: not 00 to FF (hex, bit k-1 = input k): 1FF"},
         {{"--inputs", "zz"}, "--inputs: not 00 to FF (hex, bit k-1 = input k): zz"},
         {{"--adc", "1,5"}, "--adc: not a number: 1,5"},
@@ -521,6 +527,9 @@ TEST_F(TableCommands, RunRefusesBadOptions) {
         EXPECT_EQ(err.str(), "dronvik run: " + message + "\n");
     }
     EXPECT_EQ(Run({"run", Path("TABELA/PROBA.DAT"), "--adc", "12", "--for", "0"}), 0) << err.str();
+    Put("stop.txt", "0 stop\n");
+    EXPECT_EQ(Run({"run", Path("TABELA/PROBA.DAT"), "--adc", "1.2e1", "--for", "1e6", "--scenario", Path("stop.txt")}), 0)
+        << err.str();
     EXPECT_EQ(Run({"run", Path("TABELA/NI.DAT")}), 2);
 }
 

@@ -12,6 +12,10 @@ TEST(Scenario, BadLinesAreRefusedWithTheirNumber) {
     const std::pair<const char*, ScenarioError> cases[] = {
         {"1 inputs 01\nx inputs 01", {2, "expected a time in seconds (0 to 1000000) first, found x"}},
         {"-1 stop", {1, "expected a time in seconds (0 to 1000000) first, found -1"}},
+        {"nan stop", {1, "expected a time in seconds (0 to 1000000) first, found nan"}},
+        {"1 stop\ninf stop", {2, "expected a time in seconds (0 to 1000000) first, found inf"}},
+        {"2e6 stop", {1, "expected a time in seconds (0 to 1000000) first, found 2e6"}},
+        {"1 adc nan", {1, "usage: adc VOLTS (0 to 12)"}},
         {"# a remark\n\n2.5", {3, "expected an item after the time"}},
         {"1 press Esc", {1, "unknown item: press (inputs, adc, adc-source or stop)"}},
         {"1 inputs 1FF", {1, "usage: inputs HEX (00 to FF)"}},
