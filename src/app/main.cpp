@@ -12,6 +12,7 @@
 #include "app/options.h"
 #include "cardpanel/cardpanel.h"
 #include "cli/commands.h"
+#include "platform/adapter.h"
 #include "platform/dos.h"
 #include "platform/headless/headless_host.h"
 #ifdef __EMSCRIPTEN__
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
     const auto options = app::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), &error);
     if (!options) return Fail(2, error + "\n" + cli::ProgramUsage());
 
+    if (std::string problem = platform::AdapterSettingProblem(); !problem.empty()) return Fail(1, problem);
     // The card comes first: a real card that cannot be reached stops us before any window.
     auto card = app::OpenCard(options->headless, &error);
     if (!card) return Fail(1, error);
@@ -55,8 +57,9 @@ int main(int argc, char** argv) {
     // The installation pointed INICPATH at the program's folder, where the driver file lies.
     ::setenv("INICPATH", "C:\\DRONVIK", 0);
 
-    if (std::string problem = platform::dos::MountDriveC(platform::dos::DefaultDriveRoot()); !problem.empty())
-        return Fail(1, problem);
+    const auto driveRoot = platform::dos::DefaultDriveRoot(error);
+    if (!driveRoot) return Fail(1, error);
+    if (std::string problem = platform::dos::MountDriveC(*driveRoot); !problem.empty()) return Fail(1, problem);
     if (std::string problem = app::PrepareDriveC(app::InstalledDataDir()); !problem.empty()) return Fail(1, problem);
 
     std::unique_ptr<platform::Host> host;

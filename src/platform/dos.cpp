@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <system_error>
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/cp852.h"
 
@@ -107,11 +109,21 @@ bool StaysInDrive(const fs::path& host) {
 
 }  // namespace
 
-fs::path DefaultDriveRoot() {
+std::optional<fs::path> DefaultDriveRoot(std::string& problem) {
     if (const char* c = std::getenv("DRONVIK_C"); c && *c) return c;
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "dronvik" / "C";
     const char* home = std::getenv("HOME");
-    return fs::path(home && *home ? home : ".") / ".local" / "share" / "dronvik" / "C";
+    // Started without HOME (cron, a service manager), the user's home is still in the
+    // password database; the folder we were started in is no place for the data.
+    if (!home || !*home) {
+        const passwd* user = getpwuid(getuid());
+        home = user && user->pw_dir && *user->pw_dir == '/' ? user->pw_dir : nullptr;
+    }
+    if (!home) {
+        problem = "no folder for drive C:: HOME is not set and the user has no home folder; set DRONVIK_C to one";
+        return std::nullopt;
+    }
+    return fs::path(home) / ".local" / "share" / "dronvik" / "C";
 }
 
 std::string MountDriveC(const fs::path& root) {

@@ -13,8 +13,9 @@
 namespace platform::dos {
 
 // The host folder of drive C:: $DRONVIK_C, else $XDG_DATA_HOME/dronvik/C, else
-// ~/.local/share/dronvik/C.
-std::filesystem::path DefaultDriveRoot();
+// ~/.local/share/dronvik/C, the home from $HOME or else the password database. Nothing,
+// with `problem` set, when there is no home either.
+std::optional<std::filesystem::path> DefaultDriveRoot(std::string& problem);
 // Mounts drive C: (creating its folder) and makes C:\ current. Returns an error text,
 // empty on success.
 std::string MountDriveC(const std::filesystem::path& root);

@@ -133,6 +133,19 @@ TEST_F(Shell, TheRealCardWithoutItsPortsRefusesBeforeAnyWindow) {
     EXPECT_EQ(std::count(result.errors.begin(), result.errors.end(), '\n'), 1) << result.errors;
 }
 
+// A setting that names nothing the program knows is one line naming it, before any window.
+TEST_F(Shell, ASettingWithAnUnknownValueIsRefused) {
+    const std::pair<const char*, const char*> settings[] = {
+        {"DRONVIK_ADAPTER=bogus", "dronvik: DRONVIK_ADAPTER must be vga or hercmono, not bogus\n"},
+        {"DRONVIK_CARD=bogus", "dronvik: DRONVIK_CARD must be sim or ports, not bogus\n"},
+    };
+    for (const auto& [setting, message] : settings) {
+        auto result = RunProgram("", {setting, "DISPLAY="});
+        EXPECT_EQ(result.exitCode, 1) << setting;
+        EXPECT_EQ(result.errors, message);
+    }
+}
+
 // The signal goes to the program alone: a tool such as timeout also sends SIGCONT to its
 // group, which a sanitizer's leak check at the exit does not survive.
 TEST_F(Shell, ATerminationSignalEndsTheProgramAsTheQuitCommandDoes) {

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
+#include <optional>
+#include <string>
 
 #include "platform/cp852.h"
 #include "platform/dos.h"
@@ -197,6 +202,51 @@ TEST_F(DriveC, FilesThatAreNotRegularAreRefusedWithoutWaiting) {
         EXPECT_EQ(file.LastError(), 5);
     }
     EXPECT_FALSE(dos::FileExists("EGAVGA.BGI"));
+}
+
+// The environment variable for the test's length; as it was afterwards.
+class EnvironmentSetting {
+public:
+    EnvironmentSetting(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value) ::setenv(name, value, 1);
+        else ::unsetenv(name);
+    }
+    ~EnvironmentSetting() {
+        if (old_) ::setenv(name_, old_->c_str(), 1);
+        else ::unsetenv(name_);
+    }
+    EnvironmentSetting(const EnvironmentSetting&) = delete;
+    EnvironmentSetting& operator=(const EnvironmentSetting&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// Started by cron or a service manager, with no HOME, the data goes to the user's home as
+// the password database has it, never into the folder the program was started in.
+TEST(DefaultDriveRoot, ComesFromTheEnvironmentElseFromThePasswordDatabase) {
+    const EnvironmentSetting drive("DRONVIK_C", ""), xdg("XDG_DATA_HOME", nullptr);
+    struct Case {
+        const char* home;
+        fs::path expected;
+    };
+    const fs::path passwdHome = getpwuid(getuid())->pw_dir;
+    const Case cases[] = {
+        {"/home/ana", "/home/ana/.local/share/dronvik/C"},
+        {nullptr, passwdHome / ".local/share/dronvik/C"},
+        {"", passwdHome / ".local/share/dronvik/C"},
+    };
+    for (const Case& c : cases) {
+        const EnvironmentSetting home("HOME", c.home);
+        std::string problem;
+        EXPECT_EQ(dos::DefaultDriveRoot(problem), c.expected) << (c.home ? c.home : "(unset)");
+        EXPECT_EQ(problem, "");
+    }
+    const EnvironmentSetting data("XDG_DATA_HOME", "/srv/data"), named("DRONVIK_C", "/srv/c");
+    std::string problem;
+    EXPECT_EQ(dos::DefaultDriveRoot(problem), fs::path("/srv/c"));
 }
 
 }  // namespace
