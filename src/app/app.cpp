@@ -133,7 +133,10 @@ CardProgrammerApp::PointsNotice CardProgrammerApp::RunMeasurement() {
                                    problem)
                              : std::nullopt;
     if (!saved) return {std::string("Točk meritve ni bilo mogoče shraniti v "_cp) + folder, mfError | mfOKButton};
-    return {std::string("Točke meritve so v datoteki "_cp) + folder + std::filesystem::path(*saved).filename().string(),
+    // The name on a line of its own: a numbered name that follows the folder on one line
+    // would be broken in the middle once the number grows long.
+    return {std::string("Točke meritve so v datoteki "_cp) + folder + '\r' +
+                std::filesystem::path(*saved).filename().string(),
             mfInformation | mfOKButton};
 }
 

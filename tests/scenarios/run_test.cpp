@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/png.h"
 #include "scenarios/scenario.h"
@@ -83,11 +84,25 @@ TEST_F(Runs, EachMeasurementRunKeepsItsPointsBesideItsTable) {
     // 3.5 V reads as byte 74 of 0..255 for 0..12 V.
     EXPECT_NE(points.find(",3.48,"), std::string::npos) << points.substr(0, 200);
     EXPECT_GT(std::count(points.begin(), points.end(), '\n'), 100);
-    EXPECT_TRUE(Shows(ScreenLines("first.txt"), "C:\\DRONVIK\\MERITVE\\ODZIV-001.CSV"));
-    EXPECT_TRUE(Shows(ScreenLines("second.txt"), "C:\\DRONVIK\\MERITVE\\ODZIV-002.CSV"));
+    EXPECT_TRUE(Shows(ScreenLines("first.txt"), "C:\\DRONVIK\\MERITVE\\"));
+    EXPECT_TRUE(Shows(ScreenLines("first.txt"), "ODZIV-001.CSV"));
+    EXPECT_TRUE(Shows(ScreenLines("second.txt"), "ODZIV-002.CSV"));
     EXPECT_FALSE(ReadFile(folder / "ODZIV-002.CSV").empty());
     EXPECT_FALSE(fs::exists(folder / "ODZIV.CSV"));
     EXPECT_TRUE(Shows(ScreenLines("after.txt"), "ODZIV.dat( MERITVE )"));
+}
+
+// The box keeps a long numbered name whole on a line of its own.
+TEST_F(Runs, ThePointsBoxShowsALongNumberedNameWhole) {
+    const fs::path folder = DriveC() / "DRONVIK" / "MERITVE";
+    fs::create_directories(folder);
+    std::ofstream(folder / "ODZIV-999999999.CSV") << "an earlier run";
+    const std::string rows = TypeAt(0, "1") + TypeAt(7, "A") + "Down\n" + TypeAt(7, "KONEC") + "Down\n";
+    auto result = Run("Enter\nAlt-M\nEnter\n\"ODZIV\"\nEnter\n" + rows +
+                      "Alt-F3\nF8\nwait 1500\nEsc\nwait 100\nscreen box.txt\nEnter\n");
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    EXPECT_TRUE(fs::exists(folder / "ODZIV-1000000000.CSV"));
+    EXPECT_TRUE(Shows(ScreenLines("box.txt"), "ODZIV-1000000000.CSV"));
 }
 
 // DRONVIK_CSV=sl gives what a spreadsheet in a Slovene locale opens directly.
