@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "cli/chart.h"
+#include "cli/outputs.h"
 #include "cli/runlog.h"
 #include "cli/simulation.h"
 #include "cli/tablefiles.h"
@@ -78,6 +79,10 @@ int Run(const Tool& tool, const Invocation& given, std::ostream& out, std::ostre
     const auto settings = TakeRunSettings(tool.info, given, err);
     const auto style = settings ? TakeStyle(tool, given, err) : std::nullopt;
     if (!style) return kUnusable;
+    std::vector<ToolInput> inputs = {{given.operands[0], "the table run"}};
+    if (const std::string* scenario = given.Value("--scenario")) inputs.push_back({*scenario, "the scenario"});
+    constexpr std::string_view kOutputs[] = {"--log", "--trace", "--points", "--chart"};
+    if (!OutputsReplaceNothing(tool.info, given, kOutputs, inputs, err)) return kUnusable;
     std::string problem;
     const auto table = IdentifyTable(given.operands[0], problem);
     LogOutput output(out, given.Value("--log"));

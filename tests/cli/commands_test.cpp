@@ -533,6 +533,43 @@ TEST_F(TableCommands, RunRefusesBadOptions) {
     EXPECT_EQ(Run({"run", Path("TABELA/NI.DAT")}), 2);
 }
 
+// A slip of tab completion must not put a log over a table: an output onto an input, a
+// file with a table header or one a workbench holds is refused before the run.
+TEST_F(TableCommands, RunOutputsNeverReplaceATable) {
+    const std::string table = GeneralTable({"KONEC"}, false);
+    Put("TABELA/PROBA.DAT", table);
+    Put("TABELA/DRUGA.DAT", table);
+    Put("TABELA/ODPRTA.DAT", "open in a workbench");
+    Put("stop.txt", "0 stop\n");
+    fs::create_symlink(Path("TABELA/PROBA.DAT"), Path("link.csv"));
+    const platform::FileLock workbench = platform::FileLock::Try(Path("TABELA/ODPRTA.DAT"));
+    ASSERT_EQ(workbench.state(), platform::FileLock::State::Held);
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--log", Path("TABELA/PROBA.DAT")}, "--log: " + Path("TABELA/PROBA.DAT") + " would replace the table run"},
+        {{"--trace", Path("link.csv")}, "--trace: " + Path("link.csv") + " would replace the table run"},
+        {{"--log", Path("stop.txt")}, "--log: " + Path("stop.txt") + " would replace the scenario"},
+        {{"--trace", Path("TABELA/DRUGA.DAT")}, "--trace: " + Path("TABELA/DRUGA.DAT") + " would replace a table"},
+        {{"--points", Path("TABELA/ODPRTA.DAT")},
+         "--points: " + Path("TABELA/ODPRTA.DAT") + " would replace a table: a workbench has it open"},
+    };
+    for (const auto& [options, message] : cases) {
+        std::vector<std::string> args = {"run", Path("TABELA/PROBA.DAT"), "--scenario", Path("stop.txt")};
+        args.insert(args.end(), options.begin(), options.end());
+        EXPECT_EQ(Run(args), 2) << options[1];
+        EXPECT_EQ(err.str(), "dronvik run: " + message + "\n");
+        EXPECT_EQ(out.str(), "");
+    }
+    EXPECT_EQ(Get("TABELA/PROBA.DAT"), table);
+    EXPECT_EQ(Get("TABELA/DRUGA.DAT"), table);
+    EXPECT_EQ(Get("stop.txt"), "0 stop\n");
+    EXPECT_EQ(Get("TABELA/ODPRTA.DAT"), "open in a workbench");
+    // An earlier log, or a device, is written as before.
+    Put("old.csv", "an earlier log");
+    EXPECT_EQ(Run({"run", Path("TABELA/PROBA.DAT"), "--for", "0", "--log", Path("old.csv"), "--trace", "/dev/null"}), 0)
+        << err.str();
+    EXPECT_EQ(Get("old.csv").rfind("time [s],", 0), 0u);
+}
+
 // --- scenarios and grading -------------------------------------------------------------
 
 // The pump sample under a scenario: the level falls, then the alarm button is held.
