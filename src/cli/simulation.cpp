@@ -22,6 +22,9 @@
 #include "runner/measurementpoints.h"
 #include "runner/rowdecode.h"
 #include "runner/runner.h"
+#include "tables/real6.h"
+#include "tables/rowrecord.h"
+#include "tables/tabletext.h"
 #include "textui/stream.h"
 
 namespace cli {
@@ -173,6 +176,28 @@ std::vector<TimedEvent> EventsOf(const RunSettings& settings) {
     return events;
 }
 
+// A measuring phase reads the converter all through its time, so that a damaged row's ČAS
+// of years (the runner times up to the tick counter's last count) would take as long to
+// simulate. Such a table is refused before it runs, as `check` reports the row.
+std::string UnrunnableMeasuringPhase(const TableFile& table, textui::TStream& stream) {
+    if (table.kind != tables::tkMeasurement) return {};
+    const tables::TemplateItem& field = tables::MeasurementRow::Item(tables::MeasurementField::Cas);
+    const std::int32_t header = tables::kMeasurementTable.HeaderLength;
+    const std::int32_t size = stream.GetSize();
+    tables::MeasurementRow row;
+    stream.Seek(header);
+    for (std::int32_t r = 0; stream.status == textui::stOk &&
+                             header + (r + 1) * static_cast<std::int32_t>(row.kSize) <= size; ++r) {
+        stream.Read(row.bytes.data(), row.kSize);
+        const std::string seconds = tables::FormatFixed(row.Value(tables::MeasurementField::Cas), 0, field.Decimals);
+        if (std::string misfit = tables::NumberMisfit(seconds, field); !misfit.empty())
+            return table.path + ":" + std::to_string(r + 1) + ": ČAS " + seconds + " " + misfit +
+                   ": a measuring phase that long cannot be run";
+    }
+    stream.Reset();
+    return {};
+}
+
 void RunTable(const TableFile& table, textui::TStream& stream) {
     switch (table.kind) {
     case tables::tkGeneral: runner::RunGeneralTable(stream); break;
@@ -229,6 +254,7 @@ std::optional<RunRecord> SimulateRun(const TableFile& table, const RunSettings& 
         problem = "cannot read " + table.path + ": " + std::strerror(errno);
         return std::nullopt;
     }
+    if (problem = UnrunnableMeasuringPhase(table, stream); !problem.empty()) return std::nullopt;
     RunHost host;
     const DrawingDiscarded discarded;
     cardsim::SimulatedCard card(settings.trace ? cardsim::Tracing::On : cardsim::Tracing::Off);

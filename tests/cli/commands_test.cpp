@@ -500,6 +500,31 @@ TEST_F(TableCommands, MeasurementRunWritesItsPointsWhereTheOptionSays) {
     EXPECT_EQ(err.str(), "dronvik run: --points: only a measurement table (MERITVE) has points\n");
 }
 
+// A damaged measurement row of years would measure for years: run and a class's compare
+// refuse it at once (the test's time limit fails a run that measures it).
+TEST_F(TableCommands, ADamagedMeasuringPhaseIsRefusedAtOnce) {
+    const auto table = [](double seconds) {
+        tables::MeasurementRow timed, end;
+        timed.SetValue(tables::MeasurementField::Cas, seconds);
+        timed.SetText(tables::MeasurementField::R1, "1");
+        end.SetText(tables::MeasurementField::Komentar, "KONEC");
+        std::string bytes(tables::kMeasurementTable.FileHeader);
+        for (const auto& row : {timed, end}) bytes.append(row.bytes.begin(), row.bytes.end());
+        return bytes;
+    };
+    Put("MERITVE/REF.DAT", table(1));
+    fs::create_directories(Path("RAZRED"));
+    Put("RAZRED/ANA.DAT", table(6e7));
+    const std::string message = Path("RAZRED/ANA.DAT") +
+                                ":1: ČAS 60000000.0 does not fit the field, which holds -9.9 to 99.9: a measuring phase "
+                                "that long cannot be run";
+    EXPECT_EQ(Run({"run", Path("RAZRED/ANA.DAT"), "--for", "1"}), 2);
+    EXPECT_EQ(err.str(), "dronvik run: " + message + "\n");
+    EXPECT_EQ(Run({"compare", Path("MERITVE/REF.DAT"), Path("RAZRED"), "--for", "1"}), 1);
+    EXPECT_EQ(out.str(), "ANA.DAT: cannot be run: " + message + "\n");
+    EXPECT_EQ(Run({"run", Path("MERITVE/REF.DAT"), "--for", "1"}), 0) << err.str();
+}
+
 // Every value out of its range is refused alike, saying the range.
 TEST_F(TableCommands, RunRefusesBadOptions) {
     Put("TABELA/PROBA.DAT", GeneralTable({"KONEC"}, false));
