@@ -1,6 +1,7 @@
 #include "cardsim/carditems.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 
 #include "cardsim/simulatedcard.h"
@@ -65,7 +66,9 @@ std::variant<CardChange, std::string> ParseCardItem(std::string_view verb, const
     }
     if (verb == "adc") {
         double volts = 0;
-        if (args.size() != 1 || !ParseNumber(args[0], 0, 12, volts)) return std::string("usage: adc VOLTS (0 to 12)");
+        if (args.size() != 1 || !ParseNumber(args[0], -HUGE_VAL, HUGE_VAL, volts))
+            return std::string("usage: adc VOLTS (0 to 12)");
+        if (volts < 0 || volts > 12) return "adc: " + args[0] + " is out of range: 0 to 12 V";
         return CardChange([volts](SimulatedCard& card) { card.SetAnalogVolts(volts); });
     }
     if (verb == "adc-source") return ParseSource(args);

@@ -74,11 +74,11 @@ public:
             const double volts = card::ByteToVolts(static_cast<std::uint8_t>(value));
             return y + height - 4 - static_cast<int>(std::lround(volts / 12 * (height - 8)));
         };
-        Polyline line{{{X(0), level(signal.changes.front().second)}}, analog ? kTrace : kWave, 2};
+        Polyline line{{{X(0), level(signal.changes.front().value)}}, analog ? kTrace : kWave, 2};
         for (std::size_t k = 1; k < signal.changes.size(); ++k) {
-            const auto [ms, value] = signal.changes[k];
-            line.points.emplace_back(X(ms), line.points.back().second);
-            line.points.emplace_back(X(ms), level(value));
+            const Signal::Change& change = signal.changes[k];
+            line.points.emplace_back(X(change.ms), line.points.back().second);
+            line.points.emplace_back(X(change.ms), level(change.value));
         }
         line.points.emplace_back(X(endMs_), line.points.back().second);
         figure_.polylines.push_back(std::move(line));
@@ -145,7 +145,7 @@ Figure TimingChart(const std::vector<ChartedRun>& runs, const std::optional<Char
 ChartedRun ChartOf(const TableFile& table, const RunRecord& record, std::vector<ChartedRow> rows) {
     ChartedRun run;
     run.title = table.path + " (" + std::string(tables::KindName(table.kind)) + ")";
-    run.signals = SignalsOf(table.kind, record.trace);
+    run.signals = SignalsOf(table.kind, record);
     run.rows = std::move(rows);
     if (!record.trace.empty()) run.endMs = record.trace.back().ms;
     if (!run.rows.empty()) run.endMs = std::max(run.endMs, run.rows.back().startMs);

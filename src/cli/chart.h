@@ -16,7 +16,8 @@ namespace cli {
 
 struct ChartedRow {
     std::uint32_t startMs = 0;
-    std::string comment;  // code page 852
+    std::uint32_t row = 0;  // its position in the file, from 1
+    std::string comment;    // code page 852
 };
 
 struct ChartedRun {

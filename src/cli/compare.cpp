@@ -1,14 +1,14 @@
-// dronvik compare REF STUDENT [OPTION]...: runs two tables under one scenario and compares
-// what the card does; STUDENT may be a folder of tables, one result line each.
+// dronvik compare REF STUDENT [OPTION]...: runs two tables under the same scenarios and
+// compares what the card does; STUDENT may be a folder of tables, one result line each.
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <optional>
 #include <ostream>
 #include <system_error>
 
-#include "cli/chart.h"
-#include "cli/signals.h"
-#include "cli/simulation.h"
+#include "cli/grading.h"
+#include "cli/outputs.h"
 #include "cli/tablefiles.h"
 #include "cli/tool.h"
 #include "tables/tabletext.h"
@@ -20,169 +20,182 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr OptionInfo kCompareOptions[] = {
-    {"--scenario", "SCEN", "run both under this scenario (docs/tools.md)"},
+    {"--scenario", "SCEN", "run both under this scenario (docs/tools.md); again for more scenarios"},
     {"--for", "SECONDS", "press the stop key after SECONDS of each run (10 if not given)"},
+    {"--tolerance", "TICKS", "let a change come up to TICKS ticks (1/18.2 s) apart (0 if not given)"},
+    {"--recursive", "", "with a folder: the tables in its subfolders too, one folder a student"},
     {"--chart", "OUT", "draw both runs' timing charts into OUT (.png or .svg), the first difference marked"},
 };
 
-// One tick of the card's clock, 1/18.2 s: two runs that change a signal this close agree.
-constexpr std::uint32_t kTickMs = 55;
+// A student's verdict under each scenario, or why the table cannot be run.
+struct StudentResult {
+    std::string name;     // as the output names it
+    std::string problem;  // empty when it ran
+    std::vector<Comparison> comparisons;  // one a scenario, in the order given
+    std::optional<RunSignals> charted;    // the run the chart shows, when one is drawn
 
-struct Difference {
-    std::uint32_t ms = 0;
-    const Signal* reference = nullptr;
-    int referenceValue = 0, studentValue = 0;
+    bool Agrees() const {
+        return problem.empty() && std::none_of(comparisons.begin(), comparisons.end(),
+                                               [](const Comparison& c) { return c.first.has_value(); });
+    }
+    // The scenario of the first difference: the first one given that differs.
+    std::size_t FirstDiffering() const {
+        const auto found = std::find_if(comparisons.begin(), comparisons.end(),
+                                        [](const Comparison& c) { return c.first.has_value(); });
+        return static_cast<std::size_t>(found - comparisons.begin());
+    }
 };
 
-// Where two histories of one signal part, if they do.
-std::optional<std::uint32_t> Parting(const Signal& a, const Signal& b) {
-    const std::size_t common = std::min(a.changes.size(), b.changes.size());
-    for (std::size_t k = 1; k < common; ++k) {
-        const auto& [ta, va] = a.changes[k];
-        const auto& [tb, vb] = b.changes[k];
-        if (va != vb || (ta > tb ? ta - tb : tb - ta) > kTickMs) return std::min(ta, tb);
-    }
-    if (a.changes.size() == b.changes.size()) return std::nullopt;
-    return (a.changes.size() > common ? a : b).changes[common].first;
-}
+// The reference's runs, one a scenario, and what counts in the grading.
+struct Grader {
+    std::vector<RunSettings> runs;
+    std::vector<RunSignals> references;
+    Grading grading;
 
-struct Comparison {
-    std::optional<Difference> first;
-    std::vector<std::string> differing;
-    std::size_t compared = 0;
+    StudentResult Grade(const std::string& path, std::string name, bool keepChart = false) const {
+        StudentResult result{std::move(name), {}, {}, {}};
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            auto student = RunForSignals(path, runs[i], result.problem);
+            if (!student) return result;
+            if (student->kind != references[i].kind) {
+                result.problem = path + ": a " + std::string(tables::KindName(student->kind)) +
+                                 " table, the reference is a " + std::string(tables::KindName(references[i].kind)) +
+                                 " table";
+                return result;
+            }
+            result.comparisons.push_back(Compare(references[i], *student, grading));
+            // The chart shows the first scenario that differs, else the first.
+            const bool shown = i == 0 || (result.comparisons.back().first && result.FirstDiffering() == i);
+            if (keepChart && shown) result.charted = std::move(*student);
+        }
+        return result;
+    }
+
+    // " under b.txt" when there is more than one scenario to tell apart.
+    std::string Under(std::size_t scenario) const { return runs.size() > 1 ? " under " + runs[scenario].scenario : ""; }
 };
 
-Comparison Compare(const std::vector<Signal>& reference, const std::vector<Signal>& student) {
-    Comparison comparison;
-    for (std::size_t i = 0; i < reference.size(); ++i) {
-        if (!reference[i].written) continue;
-        ++comparison.compared;
-        const auto parting = Parting(reference[i], student[i]);
-        if (!parting) continue;
-        comparison.differing.push_back(reference[i].name);
-        if (!comparison.first || *parting < comparison.first->ms)
-            comparison.first = Difference{*parting, &reference[i], reference[i].ValueAt(*parting), student[i].ValueAt(*parting)};
-    }
-    return comparison;
+// "agrees", "differs at ...; 1 of 17 signals differ: R1", "cannot be run: ...".
+std::string VerdictText(const Grader& grader, const StudentResult& result) {
+    if (!result.problem.empty()) return "cannot be run: " + result.problem;
+    if (result.Agrees()) return "agrees";
+    const std::size_t scenario = result.FirstDiffering();
+    const Comparison& comparison = result.comparisons[scenario];
+    return "differs" + grader.Under(scenario) + " " + DifferenceText(*comparison.first) + "; " +
+           DifferingText(comparison);
 }
 
-std::string Seconds(std::uint32_t ms) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f s", ms / 1000.0);
-    return text;
-}
-
-std::string FirstDifference(const Difference& d) {
-    return Seconds(d.ms) + ", " + d.reference->name + ": reference " + d.reference->Shown(d.referenceValue) +
-           ", student " + d.reference->Shown(d.studentValue);
-}
-
-std::string Summary(const Comparison& c) {
-    std::string names;
-    for (const std::string& name : c.differing) names += ' ' + name;
-    return std::to_string(c.differing.size()) + " of " + std::to_string(c.compared) + " signals differ:" + names;
-}
-
-// A table run as the comparison needs it, or why it cannot be.
-struct RunSignals {
-    std::vector<Signal> signals;
-    tables::TableKind kind = tables::tkNone;
-    ChartedRun chart;
-};
-std::optional<RunSignals> RunForSignals(const std::string& path, const RunSettings& settings, std::string& problem) {
-    const auto table = IdentifyTable(path, problem);
-    if (!table) return std::nullopt;
-    RunSettings traced = settings;
-    traced.trace = true;  // the signals come from the card's accesses
-    std::vector<ChartedRow> rows;
-    const auto record =
-        SimulateRun(*table, traced, [&](const LoggedRow& row) { rows.push_back({row.ms, row.comment}); }, problem);
-    if (!record) return std::nullopt;
-    ChartedRun chart = ChartOf(*table, *record, std::move(rows));
-    return RunSignals{chart.signals, table->kind, std::move(chart)};
-}
-
-// The student's run against the reference's; nothing with `problem` set when it cannot be had.
-std::optional<Comparison> CompareStudent(const RunSignals& reference, const std::string& path,
-                                         const RunSettings& settings, std::string& problem,
-                                         const std::string* chartPath = nullptr) {
-    const auto student = RunForSignals(path, settings, problem);
-    if (!student) return std::nullopt;
-    if (student->kind != reference.kind) {
-        problem = path + ": a " + std::string(tables::KindName(student->kind)) + " table, the reference is a " +
-                  std::string(tables::KindName(reference.kind)) + " table";
-        return std::nullopt;
-    }
-    Comparison comparison = Compare(reference.signals, student->signals);
-    if (chartPath) {
-        std::optional<ChartMark> mark;
-        if (comparison.first)
-            mark = ChartMark{comparison.first->ms, "first difference: " + FirstDifference(*comparison.first)};
-        ChartedRun referenceChart = reference.chart, studentChart = student->chart;
-        referenceChart.title = "reference: " + referenceChart.title;
-        studentChart.title = "student: " + studentChart.title;
-        problem = WriteFigure(*chartPath, TimingChart({referenceChart, studentChart}, mark));
-        if (!problem.empty()) return std::nullopt;
-    }
-    return comparison;
-}
-
-// The tables of a class in a folder, by name.
-std::vector<fs::path> TablesIn(const fs::path& folder) {
+// The tables of a class in a folder (and its subfolders, `recursive`), by name.
+std::vector<fs::path> TablesIn(const fs::path& folder, bool recursive) {
     std::vector<fs::path> tables;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        std::string extension = it->path().extension().string();
+    const auto take = [&](const fs::directory_entry& entry) {
+        std::string extension = entry.path().extension().string();
         for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (extension == ".dat" && !it->is_directory()) tables.push_back(it->path());
-    }
+        std::error_code ignored;
+        if (extension == ".dat" && !entry.is_directory(ignored)) tables.push_back(entry.path());
+    };
+    std::error_code error;
+    if (recursive)
+        for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) take(*it);
+    else
+        for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) take(*it);
     std::sort(tables.begin(), tables.end());
     return tables;
 }
 
-int CompareClass(const RunSignals& reference, const fs::path& folder, const RunSettings& settings, std::ostream& out) {
-    int code = kClean;
-    for (const fs::path& path : TablesIn(folder)) {
-        std::string problem;
-        const auto comparison = CompareStudent(reference, path.string(), settings, problem);
-        out << path.filename().string() << ": ";
-        if (!comparison) out << "cannot be run: " << problem << '\n';
-        else if (!comparison->first) out << "agrees\n";
-        else out << "differs at " << FirstDifference(*comparison->first) << " (" << Summary(*comparison) << ")\n";
-        if (!comparison || comparison->first) code = kFindings;
+int CompareClass(const Tool& tool, const Grader& grader, const fs::path& folder, bool recursive, std::ostream& out,
+                 std::ostream& err) {
+    const std::vector<fs::path> paths = TablesIn(folder, recursive);
+    if (paths.empty()) {
+        err << Prefix(tool.info) << folder.string() << ": no tables"
+            << (recursive ? "" : " (--recursive searches its subfolders)") << '\n';
+        return kUnusable;
     }
-    return code;
+    std::size_t agree = 0, differ = 0, unusable = 0;
+    for (const fs::path& path : paths) {
+        const StudentResult result = grader.Grade(path.string(), path.lexically_relative(folder).string());
+        out << result.name << ": " << VerdictText(grader, result) << std::endl;
+        ++(!result.problem.empty() ? unusable : result.Agrees() ? agree : differ);
+    }
+    out << paths.size() << (paths.size() == 1 ? " table: " : " tables: ") << agree << " agree, " << differ
+        << " differ, " << unusable << " cannot be run; compared " << ToleranceText(grader.grading) << '\n';
+    return agree == paths.size() ? kClean : kFindings;
+}
+
+int CompareOne(const Tool& tool, const Grader& grader, const std::string& path, const Invocation& given,
+               std::ostream& out, std::ostream& err) {
+    const std::string* chartPath = given.Value("--chart");
+    StudentResult result = grader.Grade(path, path, chartPath != nullptr);
+    if (!result.problem.empty()) {
+        err << Prefix(tool.info) << result.problem << '\n';
+        return kUnusable;
+    }
+    const std::size_t scenario = result.Agrees() ? 0 : result.FirstDiffering();
+    const Comparison& comparison = result.comparisons[scenario];
+    if (chartPath) {
+        std::optional<ChartMark> mark;
+        if (comparison.first) mark = ChartMark{comparison.first->ms, "first difference " + DifferenceText(*comparison.first)};
+        ChartedRun reference = grader.references[scenario].chart, student = result.charted->chart;
+        reference.title = "reference: " + reference.title;
+        student.title = "student: " + student.title;
+        if (std::string problem = WriteFigure(*chartPath, TimingChart({reference, student}, mark)); !problem.empty()) {
+            err << Prefix(tool.info) << problem << '\n';
+            return kUnusable;
+        }
+    }
+    if (result.Agrees()) {
+        out << "agree" << (grader.runs.size() > 1 ? " under " + std::to_string(grader.runs.size()) + " scenarios" : "")
+            << ": " << comparison.compared << " signals, " << ToleranceText(grader.grading) << '\n';
+        return kClean;
+    }
+    out << "first difference" << grader.Under(scenario) << " " << DifferenceText(*comparison.first) << '\n'
+        << DifferingText(comparison) << " (" << ToleranceText(grader.grading) << ")\n";
+    return kFindings;
+}
+
+std::optional<Grading> TakeGrading(const Tool& tool, const Invocation& given, std::ostream& err) {
+    const auto ticks = NumberOption(tool.info, given, "--tolerance", {0, 1000, "ticks"}, 0, err);
+    if (!ticks) return std::nullopt;
+    if (*ticks != std::floor(*ticks)) {
+        err << Prefix(tool.info) << "--tolerance: " << *given.Value("--tolerance") << " is not a whole number of ticks\n";
+        return std::nullopt;
+    }
+    Grading grading;
+    grading.toleranceTicks = static_cast<std::uint32_t>(*ticks);
+    return grading;
 }
 
 int CompareTool(const Tool& tool, const Invocation& given, std::ostream& out, std::ostream& err) {
-    const auto settings = TakeRunSettings(tool.info, given, err);
-    if (!settings) return kUnusable;
     const std::string &referencePath = given.operands[0], &studentPath = given.operands[1];
-    std::string problem;
-    const auto reference = RunForSignals(referencePath, *settings, problem);
-    if (!reference) {
-        err << Prefix(tool.info) << problem << '\n';
+    std::error_code ignored;
+    const bool folder = fs::is_directory(studentPath, ignored);
+    if (folder && given.Has("--chart")) {
+        err << Prefix(tool.info) << "--chart draws one student's table, not a folder of them\n";
         return kUnusable;
     }
-    std::error_code ignored;
-    if (fs::is_directory(studentPath, ignored)) {
-        if (given.Has("--chart")) {
-            err << Prefix(tool.info) << "--chart draws one student's table, not a folder of them\n";
+    if (!folder && given.Has("--recursive")) {
+        err << Prefix(tool.info) << "--recursive searches a folder of students, not one table\n";
+        return kUnusable;
+    }
+    std::vector<ToolInput> inputs = {{referencePath, "the reference"}, {studentPath, "the student's table"}};
+    for (const std::string& scenario : given.Values("--scenario")) inputs.push_back({scenario, "a scenario"});
+    constexpr std::string_view kOutputs[] = {"--chart"};
+    if (!OutputsReplaceNothing(tool.info, given, kOutputs, inputs, err)) return kUnusable;
+    auto runs = TakeRunSettings(tool.info, given, err);
+    const auto grading = runs ? TakeGrading(tool, given, err) : std::nullopt;
+    if (!grading) return kUnusable;
+    Grader grader{std::move(*runs), {}, *grading};
+    for (const RunSettings& run : grader.runs) {
+        std::string problem;
+        auto reference = RunForSignals(referencePath, run, problem);
+        if (!reference) {
+            err << Prefix(tool.info) << problem << '\n';
             return kUnusable;
         }
-        return CompareClass(*reference, studentPath, *settings, out);
+        grader.references.push_back(std::move(*reference));
     }
-    const auto comparison = CompareStudent(*reference, studentPath, *settings, problem, given.Value("--chart"));
-    if (!comparison) {
-        err << Prefix(tool.info) << problem << '\n';
-        return kUnusable;
-    }
-    if (!comparison->first) {
-        out << "agree: " << comparison->compared << " signals within one tick\n";
-        return kClean;
-    }
-    out << "first difference: " << FirstDifference(*comparison->first) << '\n' << Summary(*comparison) << '\n';
-    return kFindings;
+    if (folder) return CompareClass(tool, grader, studentPath, given.Has("--recursive"), out, err);
+    return CompareOne(tool, grader, studentPath, given, out, err);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ int Load(const Tool& tool, const Invocation& given, std::ostream&, std::ostream&
         err << Prefix(tool.info) << problem << '\n';
         return kUnusable;
     }
-    const auto result = tables::LoadTable(*text);
+    const auto result = tables::LoadTable(WithoutByteOrderMark(*text));
     if (const auto* error = std::get_if<tables::LoadError>(&result)) {
         err << textPath << ':' << error->line << ": " << error->message << '\n';
         return kUnusable;

@@ -63,6 +63,13 @@ const std::string* Invocation::Value(std::string_view option) const {
     return nullptr;
 }
 
+std::vector<std::string> Invocation::Values(std::string_view option) const {
+    std::vector<std::string> values;
+    for (const auto& [name, value] : values_)
+        if (name == option) values.push_back(value);
+    return values;
+}
+
 void Invocation::Set(std::string_view option, std::string value) { values_.emplace_back(option, std::move(value)); }
 
 std::optional<Invocation> ParseInvocation(const ToolInfo& tool, std::span<const std::string> args, std::ostream& err) {
@@ -160,6 +167,11 @@ std::optional<std::uint8_t> ParseInputs(std::string_view text) {
     if (text.empty() || result.ec != std::errc{} || result.ptr != text.data() + text.size() || value > 0xFF)
         return std::nullopt;
     return static_cast<std::uint8_t>(value);
+}
+
+std::string_view WithoutByteOrderMark(std::string_view text) {
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    return text;
 }
 
 }  // namespace cli

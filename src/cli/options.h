@@ -27,7 +27,8 @@ struct ToolInfo {
     std::span<const OptionInfo> options;
 };
 
-// What a tool was given. Options not given have no value; a repeated one keeps the last.
+// What a tool was given. Options not given have no value; Value gives a repeated one's
+// last, Values every one in order.
 class Invocation {
 public:
     std::vector<std::string> operands;
@@ -35,6 +36,7 @@ public:
 
     bool Has(std::string_view option) const { return Value(option) != nullptr; }
     const std::string* Value(std::string_view option) const;
+    std::vector<std::string> Values(std::string_view option) const;
     void Set(std::string_view option, std::string value);
 
 private:
@@ -68,5 +70,8 @@ std::optional<std::uint8_t> InputsOption(const ToolInfo& tool, const Invocation&
 std::optional<double> ParseNumber(std::string_view text);
 // Two hex digits at most, "0x" allowed in front.
 std::optional<std::uint8_t> ParseInputs(std::string_view text);
+
+// A text without the UTF-8 byte-order mark that Windows editors put in front.
+std::string_view WithoutByteOrderMark(std::string_view text);
 
 }  // namespace cli

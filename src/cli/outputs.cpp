@@ -48,7 +48,7 @@ bool OutputsReplaceNothing(const ToolInfo& tool, const Invocation& given, std::s
                            std::span<const ToolInput> inputs, std::ostream& err) {
     for (std::string_view option : options) {
         const std::string* path = given.Value(option);
-        if (!path) continue;
+        if (!path || *path == "-") continue;  // standard output
         if (std::string problem = ReplacedFileProblem(*path, inputs); !problem.empty()) {
             err << Prefix(tool) << option << ": " << problem << '\n';
             return false;

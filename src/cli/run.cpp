@@ -20,7 +20,7 @@ constexpr OptionInfo kRunOptions[] = {
     {"--inputs", "HEX", "the input switches at the start, 00 to FF, bit k-1 = input k"},
     {"--scenario", "SCEN", "change the card's inputs at set times, or stop (docs/tools.md)"},
     {"--adc", "VOLTS", "the A/D input at the start, 0 to 12"},
-    {"--log", "FILE", "write the run log to FILE instead of standard output"},
+    {"--log", "FILE", "write the run log to FILE instead of standard output (- for standard output)"},
     {"--csv", "STYLE", "plain (comma, decimal point) or sl (semicolon, decimal comma, BOM)"},
     {"--trace", "FILE", "write every card access to FILE (docs/cardtrace.md)"},
     {"--points", "FILE", "write a measurement table's A/D points to FILE"},
@@ -75,17 +75,28 @@ private:
     std::string problem_;
 };
 
+// The run log's file; none for standard output, which `--log -` names too.
+const std::string* LogPath(const Invocation& given) {
+    const std::string* path = given.Value("--log");
+    return path && *path == "-" ? nullptr : path;
+}
+
 int Run(const Tool& tool, const Invocation& given, std::ostream& out, std::ostream& err) {
-    const auto settings = TakeRunSettings(tool.info, given, err);
-    const auto style = settings ? TakeStyle(tool, given, err) : std::nullopt;
+    if (given.Values("--scenario").size() > 1) {
+        err << Prefix(tool.info) << "--scenario: a run plays one scenario (compare takes several)\n";
+        return kUnusable;
+    }
+    const auto runs = TakeRunSettings(tool.info, given, err);
+    const auto style = runs ? TakeStyle(tool, given, err) : std::nullopt;
     if (!style) return kUnusable;
+    const RunSettings& settings = runs->front();
     std::vector<ToolInput> inputs = {{given.operands[0], "the table run"}};
     if (const std::string* scenario = given.Value("--scenario")) inputs.push_back({*scenario, "the scenario"});
     constexpr std::string_view kOutputs[] = {"--log", "--trace", "--points", "--chart"};
     if (!OutputsReplaceNothing(tool.info, given, kOutputs, inputs, err)) return kUnusable;
     std::string problem;
     const auto table = IdentifyTable(given.operands[0], problem);
-    LogOutput output(out, given.Value("--log"));
+    LogOutput output(out, LogPath(given));
     if (!table || !output.Open(problem)) {
         err << Prefix(tool.info) << problem << '\n';
         return kUnusable;
@@ -94,14 +105,14 @@ int Run(const Tool& tool, const Invocation& given, std::ostream& out, std::ostre
         err << Prefix(tool.info) << "--points: only a measurement table (MERITVE) has points\n";
         return kUnusable;
     }
-    RunSettings traced = *settings;
+    RunSettings traced = settings;
     traced.trace = given.Has("--trace") || given.Has("--chart");
     const RunLogCsv log(table->kind, *style);
     output.Write(log.Header());
     std::vector<ChartedRow> chartRows;
     const RowSink sink = [&](const LoggedRow& row) {
         output.Write(log.Line(row));
-        if (traced.trace) chartRows.push_back({row.ms, row.comment});
+        if (traced.trace) chartRows.push_back({row.ms, row.row, row.comment});
     };
     const auto record = SimulateRun(*table, traced, sink, problem);
     if (!record) {

@@ -13,7 +13,7 @@ namespace {
 // The latest time a run can be told: the tools' longest --for.
 constexpr double kLongestSeconds = 1e6;
 
-std::optional<std::string> TakeLine(std::string_view line, ParsedScenario& scenario) {
+std::optional<std::string> TakeLine(std::string_view line, int number, ParsedScenario& scenario) {
     std::istringstream words{std::string(line)};
     std::string time, verb;
     words >> time >> verb;
@@ -24,6 +24,7 @@ std::optional<std::string> TakeLine(std::string_view line, ParsedScenario& scena
         return "expected a time in seconds (0 to 1000000) first, found " + time;
     TimedEvent event;
     event.ms = static_cast<std::uint32_t>(*seconds * 1000 + 0.5);
+    event.line = number;
     if (verb == "stop") {
         if (!args.empty()) return std::string("stop takes nothing after it");
     } else if (cardsim::IsCardItem(verb)) {
@@ -42,6 +43,7 @@ std::optional<std::string> TakeLine(std::string_view line, ParsedScenario& scena
 
 std::optional<ParsedScenario> ParseScenario(std::string_view text, ScenarioError& error) {
     ParsedScenario scenario;
+    text = WithoutByteOrderMark(text);
     int number = 0;
     for (std::size_t start = 0; start < text.size();) {
         std::size_t end = text.find('\n', start);
@@ -52,7 +54,7 @@ std::optional<ParsedScenario> ParseScenario(std::string_view text, ScenarioError
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         const std::size_t first = line.find_first_not_of(" \t");
         if (first == std::string_view::npos || line[first] == '#') continue;
-        if (auto problem = TakeLine(line, scenario)) {
+        if (auto problem = TakeLine(line, number, scenario)) {
             error = {number, *problem};
             return std::nullopt;
         }

@@ -2,7 +2,7 @@
 // A run scenario (docs/tools.md): timed lines `TIME ITEM`, TIME in seconds of the run and
 // ITEM one of the headless script's card items (`inputs HEX`, `adc VOLTS`,
 // `adc-source ...`) or `stop`, the key that stops the run. Blank lines and lines starting
-// with `#` are skipped.
+// with `#` are skipped; a UTF-8 byte-order mark, as Windows editors write one, too.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,6 +16,7 @@ namespace cli {
 struct TimedEvent {
     std::uint32_t ms = 0;
     cardsim::CardChange change;  // empty for the stop key
+    int line = 0;                // of the scenario, from 1
 };
 
 struct ParsedScenario {

@@ -85,8 +85,8 @@ std::vector<SignalRule> RulesOf(tables::TableKind kind) {
 
 int Signal::ValueAt(std::uint32_t ms) const {
     const auto after = std::upper_bound(changes.begin(), changes.end(), ms,
-                                        [](std::uint32_t t, const auto& change) { return t < change.first; });
-    return after == changes.begin() ? 0 : std::prev(after)->second;
+                                        [](std::uint32_t t, const Change& change) { return t < change.ms; });
+    return after == changes.begin() ? 0 : std::prev(after)->value;
 }
 
 std::string Signal::Shown(int value) const {
@@ -96,19 +96,33 @@ std::string Signal::Shown(int value) const {
     return text;
 }
 
-std::vector<Signal> SignalsOf(tables::TableKind kind, const std::vector<cardsim::PortAccess>& trace) {
+std::vector<Signal> SignalsOf(tables::TableKind kind, const RunRecord& record) {
     std::vector<SignalRule> rules = RulesOf(kind);
-    for (SignalRule& rule : rules) rule.signal.changes.emplace_back(0, 0);
+    for (SignalRule& rule : rules) rule.signal.changes.push_back({});
     Ports ports;
-    for (const cardsim::PortAccess& access : trace) {
+    const bool ticked = record.ticks.size() == record.trace.size();
+    for (std::size_t i = 0; i < record.trace.size(); ++i) {
+        const cardsim::PortAccess& access = record.trace[i];
         ports.Take(access);
         for (SignalRule& rule : rules) {
+            if (rule.signal.kind == Signal::Kind::Input) continue;
             const int value = rule.value(ports);
             auto& changes = rule.signal.changes;
-            if (value == changes.back().second) continue;
-            if (changes.back().first != access.ms) changes.emplace_back(access.ms, value);
-            else if (changes.size() > 1 && changes[changes.size() - 2].second == value) changes.pop_back();  // back within the moment
-            else changes.back().second = value;
+            if (value == changes.back().value) continue;
+            if (changes.back().ms != access.ms) changes.push_back({access.ms, ticked ? record.ticks[i] : 0, value});
+            else if (changes.size() > 1 && changes[changes.size() - 2].value == value) changes.pop_back();  // back within the moment
+            else changes.back().value = value;
+        }
+    }
+    // The switches as set, not as the rows read them: under one scenario every run has the same.
+    for (const auto& [ms, switches] : record.inputs) {
+        ports.inputs = switches;
+        for (SignalRule& rule : rules) {
+            if (rule.signal.kind != Signal::Kind::Input) continue;
+            const int value = rule.value(ports);
+            auto& changes = rule.signal.changes;
+            if (ms == 0) changes.back().value = value;
+            else if (value != changes.back().value) changes.push_back({ms, 0, value});
         }
     }
     std::vector<Signal> signals;

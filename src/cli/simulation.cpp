@@ -19,6 +19,7 @@
 #include "platform/dos.h"
 #include "platform/headless/headless_host.h"
 #include "platform/keys.h"
+#include "platform/numbers.h"
 #include "runner/measurementpoints.h"
 #include "runner/rowdecode.h"
 #include "runner/runner.h"
@@ -124,48 +125,69 @@ private:
 
 // Plays the run's events once their time has come (the stop key among them), tested
 // before every card access and at every tick: between accesses time passes only in the
-// waits of timed phases, which tick.
+// waits of timed phases, which tick. It counts the run's ticks, and notes for the record
+// the tick of each access and the switches as set.
 class EventPlayer final : public platform::PortBus {
 public:
     EventPlayer(platform::HeadlessHost& host, cardsim::SimulatedCard& card, PortBus& below,
-                std::vector<TimedEvent> events)
-        : host_(host), card_(card), below_(below), events_(std::move(events)) {}
+                std::vector<TimedEvent> events, RunRecord& record, bool traced)
+        : host_(host), card_(card), below_(below), events_(std::move(events)), record_(record), traced_(traced) {
+        record_.inputs.emplace_back(0, card_.Inputs());
+    }
 
     std::uint8_t In(std::uint16_t port) override {
-        PlayDue();
+        Access();
         return below_.In(port);
     }
     void Out(std::uint16_t port, std::uint8_t value) override {
-        PlayDue();
+        Access();
         below_.Out(port, value);
+    }
+    void Tick() {
+        ++ticks_;
+        PlayDue();
+    }
+    // An event may fall due at any tick, so ticks come one by one until all have played.
+    bool ManyTicks(std::uint64_t ticks) {
+        if (next_ != events_.size() || !card::ManyTicksHandler(ticks)) return false;
+        ticks_ += ticks;
+        return true;
+    }
+
+private:
+    void Access() {
+        PlayDue();
+        if (traced_) record_.ticks.push_back(ticks_);
     }
     void PlayDue() {
         for (; next_ < events_.size() && events_[next_].ms <= host_.NowMs(); ++next_) {
-            if (events_[next_].change) events_[next_].change(card_);
-            else host_.PushKey(platform::kbEsc);
+            if (!events_[next_].change) {
+                host_.PushKey(platform::kbEsc);
+                continue;
+            }
+            events_[next_].change(card_);
+            if (card_.Inputs() != record_.inputs.back().second) record_.inputs.emplace_back(events_[next_].ms, card_.Inputs());
         }
     }
-    bool AllPlayed() const { return next_ == events_.size(); }
 
-private:
     platform::HeadlessHost& host_;
     cardsim::SimulatedCard& card_;
     PortBus& below_;
     std::vector<TimedEvent> events_;
     std::size_t next_ = 0;
+    std::uint64_t ticks_ = 0;
+    RunRecord& record_;
+    bool traced_;
 };
 
 EventPlayer* activePlayer = nullptr;
 
 void RunTick() {
     card::TickHandler();
-    if (activePlayer) activePlayer->PlayDue();
+    if (activePlayer) activePlayer->Tick();
 }
 
-// An event may fall due at any tick, so ticks come one by one until all have played.
-bool RunManyTicks(std::uint64_t ticks) {
-    return (!activePlayer || activePlayer->AllPlayed()) && card::ManyTicksHandler(ticks);
-}
+bool RunManyTicks(std::uint64_t ticks) { return activePlayer ? activePlayer->ManyTicks(ticks) : card::ManyTicksHandler(ticks); }
 
 // The scenario's events and the stop key at its time, in time order.
 std::vector<TimedEvent> EventsOf(const RunSettings& settings) {
@@ -209,10 +231,48 @@ void RunTable(const TableFile& table, textui::TStream& stream) {
 
 }  // namespace
 
-std::optional<RunSettings> TakeRunSettings(const ToolInfo& tool, const Invocation& given, std::ostream& err) {
+namespace {
+
+// "16 s", "2.5 s", as the user would type them.
+std::string SecondsText(std::uint32_t ms) { return platform::ShortestFixed(ms / 1000.0) + " s"; }
+
+// The run of `scenario`: the stop key at its first stop, or at --for when that comes first or
+// it has none; without either at the default. An event after that would never play: it is
+// an error of its line.
+std::optional<RunSettings> ScenarioRun(const RunSettings& base, bool forGiven, const std::string& path,
+                                       ParsedScenario scenario, std::string& problem) {
+    RunSettings settings = base;
+    settings.scenario = path;
+    const auto stop = std::find_if(scenario.events.begin(), scenario.events.end(),
+                                   [](const TimedEvent& event) { return !event.change; });
+    std::string end = SecondsText(base.keyMs) + (forGiven ? " (--for)" : ": give --for, or end the scenario with a stop");
+    if (stop != scenario.events.end() && (!forGiven || stop->ms <= base.keyMs)) {
+        settings.keyMs = stop->ms;
+        end = "the stop of line " + std::to_string(stop->line);
+        scenario.events.erase(stop);
+    }
+    for (TimedEvent& event : scenario.events) {
+        if (event.ms > settings.keyMs) {
+            problem = path + ":" + std::to_string(event.line) + ": " + SecondsText(event.ms) +
+                      " is after the run's end at " + end;
+            return std::nullopt;
+        }
+        settings.events.push_back(std::move(event));
+    }
+    return settings;
+}
+
+}  // namespace
+
+std::optional<std::vector<RunSettings>> TakeRunSettings(const ToolInfo& tool, const Invocation& given,
+                                                        std::ostream& err) {
+    if (given.Has("--for") && given.Has("--stop-at")) {
+        err << Prefix(tool) << "--for and --stop-at both say when the run ends: give one\n";
+        return std::nullopt;
+    }
     constexpr NumberRange kSeconds{0, 1e6, "s"}, kVolts{0, 12, "V"};
-    const auto forSeconds = NumberOption(tool, given, "--for", kSeconds, 10, err);
-    const auto keySeconds = forSeconds ? NumberOption(tool, given, "--stop-at", kSeconds, *forSeconds, err) : std::nullopt;
+    const std::string_view forOption = given.Has("--stop-at") ? "--stop-at" : "--for";
+    const auto keySeconds = NumberOption(tool, given, forOption, kSeconds, 10, err);
     const auto inputs = keySeconds ? InputsOption(tool, given, "--inputs", 0, err) : std::nullopt;
     const auto adc = inputs ? NumberOption(tool, given, "--adc", kVolts, 0, err) : std::nullopt;
     if (!adc) return std::nullopt;
@@ -220,13 +280,16 @@ std::optional<RunSettings> TakeRunSettings(const ToolInfo& tool, const Invocatio
         err << Prefix(tool) << FigurePathProblem(*chart) << '\n';
         return std::nullopt;
     }
-    RunSettings settings;
-    settings.keyMs = static_cast<std::uint32_t>(*keySeconds * 1000);
-    settings.inputs = *inputs;
-    settings.adcVolts = *adc;
-    if (const std::string* path = given.Value("--scenario")) {
+    RunSettings base;
+    base.keyMs = static_cast<std::uint32_t>(*keySeconds * 1000);
+    base.inputs = *inputs;
+    base.adcVolts = *adc;
+    const std::vector<std::string> paths = given.Values("--scenario");
+    if (paths.empty()) return std::vector<RunSettings>{base};
+    std::vector<RunSettings> runs;
+    for (const std::string& path : paths) {
         std::string problem;
-        const auto text = ReadWholeFile(*path, problem);
+        const auto text = ReadWholeFile(path, problem);
         if (!text) {
             err << Prefix(tool) << problem << '\n';
             return std::nullopt;
@@ -234,12 +297,17 @@ std::optional<RunSettings> TakeRunSettings(const ToolInfo& tool, const Invocatio
         ScenarioError error;
         auto scenario = ParseScenario(*text, error);
         if (!scenario) {
-            err << *path << ':' << error.line << ": " << error.message << '\n';
+            err << path << ':' << error.line << ": " << error.message << '\n';
             return std::nullopt;
         }
-        settings.events = std::move(scenario->events);
+        auto run = ScenarioRun(base, given.Has(forOption), path, std::move(*scenario), problem);
+        if (!run) {
+            err << problem << '\n';
+            return std::nullopt;
+        }
+        runs.push_back(std::move(*run));
     }
-    return settings;
+    return runs;
 }
 
 std::optional<RunRecord> SimulateRun(const TableFile& table, const RunSettings& settings, const RowSink& sink,
@@ -262,8 +330,9 @@ std::optional<RunRecord> SimulateRun(const TableFile& table, const RunSettings& 
     card.SetAnalogVolts(settings.adcVolts);
     runner::MeasurementPoints points(card);
     const bool measuring = table.kind == tables::tkMeasurement;
+    RunRecord record;
     EventPlayer player(host.Host(), card, measuring ? static_cast<platform::PortBus&>(points) : card,
-                       EventsOf(settings));
+                       EventsOf(settings), record, settings.trace);
     host.Host().SetPorts(&player);
     activePlayer = &player;
     host.Host().SetTickHandler(RunTick, RunManyTicks);
@@ -273,7 +342,6 @@ std::optional<RunRecord> SimulateRun(const TableFile& table, const RunSettings& 
     runner::InitRunners();
     card::RunTicks = 0;
     points.Start();
-    RunRecord record;
     {
         const RunLogger logger(card, sink);
         RunTable(table, stream);

@@ -21,7 +21,8 @@ struct RunSettings {
     std::uint32_t keyMs = 10'000;  // when the stop key is pressed
     std::uint8_t inputs = 0;       // the switches at the start
     double adcVolts = 0;           // the A/D input at the start
-    std::vector<TimedEvent> events;  // a scenario's, in time order
+    std::string scenario;          // the scenario's path; empty for none
+    std::vector<TimedEvent> events;  // its card changes, in time order
     // Keep every card access for the record; a long run without it holds no more memory
     // than a short one.
     bool trace = false;
@@ -45,13 +46,19 @@ struct LoggedRow {
 
 struct RunRecord {
     std::vector<cardsim::PortAccess> trace;  // every card access, times from the start, if kept
+    std::vector<std::uint64_t> ticks;        // with the trace: the ticks of the run before each access
+    // The input switches as the settings and the scenario set them: at 0 ms, then each change.
+    std::vector<std::pair<std::uint32_t, std::uint8_t>> inputs;
     std::vector<runner::MeasuredPoint> points;  // a measurement run's A/D readings
 };
 
 // The settings the options --for (--stop-at), --inputs, --adc and --scenario give, those
-// of them the tool takes, with --chart's path checked before anything runs; nothing after
-// saying on `err` what is wrong.
-std::optional<RunSettings> TakeRunSettings(const ToolInfo& tool, const Invocation& given, std::ostream& err);
+// of them the tool takes, with --chart's path checked before anything runs: one a
+// --scenario given, in order, or one without a scenario. A scenario's first `stop` ends its
+// run unless --for is given; a scenario event after the run's end is an error naming its
+// line. Nothing after saying on `err` what is wrong.
+std::optional<std::vector<RunSettings>> TakeRunSettings(const ToolInfo& tool, const Invocation& given,
+                                                        std::ostream& err);
 
 // Each executed row as it is done, so that a long run holds none of them.
 using RowSink = std::function<void(const LoggedRow&)>;

@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-Signal Digital(const char* name, std::vector<std::pair<std::uint32_t, int>> changes) {
+Signal Digital(const char* name, std::vector<Signal::Change> changes) {
     return {name, Signal::Kind::Output, true, std::move(changes)};
 }
 
@@ -25,13 +25,13 @@ Signal Digital(const char* name, std::vector<std::pair<std::uint32_t, int>> chan
 std::vector<ChartedRun> TwoRuns() {
     ChartedRun reference;
     reference.title = "reference: REF.DAT (TABELA)";
-    reference.signals = {Digital("I1", {{0, 0}, {500, 1}, {2500, 0}}), Digital("I2", {{0, 0}}),
-                         {"D/A", Signal::Kind::Analog, true, {{0, 0}, {1000, 128}, {3000, 255}}}};
-    reference.rows = {{0, "ZAGON"}, {500, std::string("ČRPALKA"_cp)}, {2500, "KONEC"}};
+    reference.signals = {Digital("I1", {{0, 0, 0}, {500, 9, 1}, {2500, 45, 0}}), Digital("I2", {{0, 0, 0}}),
+                         {"D/A", Signal::Kind::Analog, true, {{0, 0, 0}, {1000, 18, 128}, {3000, 54, 255}}}};
+    reference.rows = {{0, 1, "ZAGON"}, {500, 2, std::string("ČRPALKA"_cp)}, {2500, 3, "KONEC"}};
     reference.endMs = 4000;
     ChartedRun student = reference;
     student.title = "student: ANA.DAT (TABELA)";
-    student.signals[0].changes[2].first = 3500;
+    student.signals[0].changes[2].ms = 3500;
     return {reference, student};
 }
 

@@ -521,7 +521,8 @@ TEST_F(TableCommands, ADamagedMeasuringPhaseIsRefusedAtOnce) {
     EXPECT_EQ(Run({"run", Path("RAZRED/ANA.DAT"), "--for", "1"}), 2);
     EXPECT_EQ(err.str(), "dronvik run: " + message + "\n");
     EXPECT_EQ(Run({"compare", Path("MERITVE/REF.DAT"), Path("RAZRED"), "--for", "1"}), 1);
-    EXPECT_EQ(out.str(), "ANA.DAT: cannot be run: " + message + "\n");
+    EXPECT_EQ(out.str(), "ANA.DAT: cannot be run: " + message +
+                             "\n1 table: 0 agree, 0 differ, 1 cannot be run; compared tick for tick\n");
     EXPECT_EQ(Run({"run", Path("MERITVE/REF.DAT"), "--for", "1"}), 0) << err.str();
 }
 
@@ -643,9 +644,11 @@ TEST_F(TableCommands, CompareGradesAgainstTheReference) {
 
     const std::string scenario = Path("scenario.txt");
     EXPECT_EQ(Run({"compare", Path("TABELA/REF.DAT"), Path("RAZRED/ANA.DAT"), "--scenario", scenario}), 0) << err.str();
-    EXPECT_EQ(out.str(), "agree: 17 signals within one tick\n");
+    EXPECT_EQ(out.str(), "agree: 17 signals, tick for tick\n");
     EXPECT_EQ(Run({"compare", Path("TABELA/REF.DAT"), Path("RAZRED/BOR.DAT"), "--scenario", scenario}), 1) << err.str();
-    EXPECT_EQ(out.str(), "first difference: 2.036 s, R1: reference 1, student 0\n1 of 17 signals differ: R1\n");
+    EXPECT_EQ(out.str(),
+              "first difference at 2.036 s R1: reference 1 (row 2 NIVO NIZEK), student 0 (row 2 NIVO NIZEK)\n"
+              "1 of 17 signals differ: R1 (tick for tick)\n");
     EXPECT_EQ(Run({"compare", Path("TABELA/REF.DAT"), Path("RAZRED/CENE.DAT")}), 2);
     EXPECT_EQ(err.str().substr(0, 17), "dronvik compare: ");
     EXPECT_EQ(Run({"compare", Path("TABELA/NI.DAT"), Path("RAZRED/ANA.DAT")}), 2);
@@ -653,9 +656,11 @@ TEST_F(TableCommands, CompareGradesAgainstTheReference) {
 
     EXPECT_EQ(Run({"compare", Path("TABELA/REF.DAT"), Path("RAZRED"), "--scenario", scenario}), 1) << err.str();
     EXPECT_EQ(out.str(), "ANA.DAT: agrees\n"
-                         "BOR.DAT: differs at 2.036 s, R1: reference 1, student 0 (1 of 17 signals differ: R1)\n"
+                         "BOR.DAT: differs at 2.036 s R1: reference 1 (row 2 NIVO NIZEK), student 0 (row 2 NIVO "
+                         "NIZEK); 1 of 17 signals differ: R1\n"
                          "CENE.DAT: cannot be run: " + Path("RAZRED/CENE.DAT") +
-                             ": no table header, and not in a table folder (TABELA, SEMAFOR, MERITVE)\n");
+                             ": no table header, and not in a table folder (TABELA, SEMAFOR, MERITVE)\n"
+                             "3 tables: 1 agree, 1 differ, 1 cannot be run; compared tick for tick\n");
 
     // Another kind of table cannot be compared.
     ASSERT_EQ(Run({"load", std::string(DRONVIK_SAMPLES_DIR) + "/SEMAFOR/PREHOD.txt", Path("SEMAFOR/PREHOD.DAT")}), 0);

@@ -19,7 +19,9 @@ TEST(Scenario, BadLinesAreRefusedWithTheirNumber) {
         {"# a remark\n\n2.5", {3, "expected an item after the time"}},
         {"1 press Esc", {1, "unknown item: press (inputs, adc, adc-source or stop)"}},
         {"1 inputs 1FF", {1, "usage: inputs HEX (00 to FF)"}},
-        {"1 adc 13", {1, "usage: adc VOLTS (0 to 12)"}},
+        {"1 adc 13", {1, "adc: 13 is out of range: 0 to 12 V"}},
+        {"1 adc -0.5", {1, "adc: -0.5 is out of range: 0 to 12 V"}},
+        {"1 adc 2 V", {1, "usage: adc VOLTS (0 to 12)"}},
         {"1 adc-source lag 20", {1, "usage: adc-source manual|dac|lag SECONDS (0.1 to 10)|sine SECONDS|triangle SECONDS (0.5 to 600)"}},
         {"1 stop now", {1, "stop takes nothing after it"}},
     };

@@ -110,14 +110,14 @@ std::vector<TimedRun> TimedRuns() {
          Settings{5, "0.5 inputs 01"}},
         {"general-long-after-stop",
          Table<tables::GeneralRow>(tkGeneral, {General(0.3, "KRATKA", GeneralField::I1), General(600, "DOLGA", GeneralField::I2), GeneralEnd()}),
-         Settings{1, "0.2 inputs 01\n100 adc-source lag 5\n300 adc 5"}},
+         Settings{400, "0.2 inputs 01\n100 adc-source lag 5\n300 adc 5"}},
         {"general-long-repeated",
-         Table<tables::GeneralRow>(tkGeneral, {General(30, "TRIDESET", GeneralField::I4), GeneralEnd()}), Settings{40, "50 inputs 01"}},
+         Table<tables::GeneralRow>(tkGeneral, {General(30, "TRIDESET", GeneralField::I4), GeneralEnd()}), Settings{50, "50 inputs 01"}},
         {"general-motor-after-stop",
          Table<tables::GeneralRow>(tkGeneral, {General(20, "MOTOR", GeneralField::M1), GeneralEnd()}), Settings{0.5}},
         {"trafficlight-long-after-stop",
          Table<tables::TrafficLightRow>(tkTrafficLight, {Lamps(0.7, "RUMENA", TrafficLightField::RU1), Lamps(250, "ZELENA", TrafficLightField::ZE1), TrafficLightEnd()}),
-         Settings{1, "100 inputs 01"}},
+         Settings{200, "100 inputs 01"}},
     };
 }
 

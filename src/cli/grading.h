@@ -1,0 +1,54 @@
+#pragma once
+// A student's table graded against the reference: both run alike on the simulated card,
+// and what the card does compared signal by signal on the tick grid.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/chart.h"
+#include "cli/signals.h"
+#include "cli/simulation.h"
+
+namespace cli {
+
+// A table run as the comparison needs it.
+struct RunSignals {
+    std::string path;
+    tables::TableKind kind = tables::tkNone;
+    ChartedRun chart;  // its signals and executed rows
+};
+
+// Nothing, with `problem` set, when the table cannot be run.
+std::optional<RunSignals> RunForSignals(const std::string& path, const RunSettings& settings, std::string& problem);
+
+// Where two runs first part: the signal, its values then, and the row each run was in.
+struct Difference {
+    std::uint32_t ms = 0;
+    std::string signal;
+    std::string referenceValue, studentValue;  // as shown: "1", "6.12 V"
+    ChartedRow referenceRow, studentRow;
+};
+
+struct Comparison {
+    std::optional<Difference> first;  // none when they agree
+    std::vector<std::string> differing;  // the signals that differ, in column order
+    std::size_t compared = 0;            // the signals compared
+};
+
+// Which signals count, and how far apart in ticks a change may come in the two runs.
+struct Grading {
+    std::uint32_t toleranceTicks = 0;  // 0: the same values in the same order at the same tick
+    std::vector<std::string> signals;  // empty: every signal the reference's table writes
+};
+
+Comparison Compare(const RunSignals& reference, const RunSignals& student, const Grading& grading);
+
+// "at 3.133 s R1: reference 0 (row 3 ALARM), student 1 (row 4 ROCNO)", in UTF-8.
+std::string DifferenceText(const Difference& difference);
+// "1 of 17 signals differ: R1"
+std::string DifferingText(const Comparison& comparison);
+// "tick for tick", "within 2 ticks"
+std::string ToleranceText(const Grading& grading);
+
+}  // namespace cli
