@@ -35,6 +35,7 @@ struct RowSummary {
     std::uint16_t analogValue = 0;
     double analogVolts = 0;
     bool empty = false;  // every field empty or 0: a pass switches everything off here
+    bool commentOnly = false;  // nothing but a comment, which names no call or end
 };
 
 std::string Volts(double volts) { return tables::FormatFixed(volts, 0, 1) + " V"; }
@@ -64,8 +65,11 @@ void AddSwitchedOn(RowSummary& summary, const char* group, std::vector<std::stri
     if (!names.empty()) summary.switchedOn.emplace_back(group, std::move(names));
 }
 
-void SetAnalog(RowSummary& summary, std::optional<std::uint16_t> value, double volts) {
+// `column` is the D/A value's column, which counts only with DAiz 1.
+void SetAnalog(RowSummary& summary, std::optional<std::uint16_t> value, double volts, const char* column) {
     if (value && volts < 0) summary.faults.push_back("the D/A value " + Volts(volts) + " is negative: the card puts out 0.0 V");
+    if (!value && volts != 0)
+        summary.faults.push_back(std::string(column) + " " + Volts(volts) + " without DAiz 1: the D/A is never written");
     summary.writesAnalog = value.has_value();
     summary.analogValue = value.value_or(0);
     summary.analogVolts = volts;
@@ -86,7 +90,7 @@ RowSummary Summarise(tables::GeneralRow row) {
         if (decoded.Seconds > 0 && decoded.Motors[static_cast<std::size_t>(k - 1)] != MotorCommand::Idle)
             coils.push_back("M" + std::to_string(k));
     AddSwitchedOn(summary, "motor coils", std::move(coils));
-    SetAnalog(summary, decoded.AnalogOutput, row.Value(GeneralField::Vred));
+    SetAnalog(summary, decoded.AnalogOutput, row.Value(GeneralField::Vred), "Vred");
     if (decoded.Seconds <= 0 && !check.HasError())
         for (int k = 1; k <= 3; ++k)
             if (decoded.Motors[static_cast<std::size_t>(k - 1)] != MotorCommand::Idle)
@@ -131,7 +135,7 @@ RowSummary Summarise(const tables::MeasurementRow& row) {
     if (decoded.Inputs.Present && decoded.Inputs.CareMask == 0)
         summary.faults.emplace_back("V1 and V2 hold neither 1 nor 0: the row never runs");
     AddSwitchedOn(summary, "relays", NamesOfBits(decoded.RelayByte, kRelayBits));
-    SetAnalog(summary, decoded.AnalogOutput, row.Value(MeasurementField::Vrednost));
+    SetAnalog(summary, decoded.AnalogOutput, row.Value(MeasurementField::Vrednost), "Vrednost");
     return summary;
 }
 
@@ -151,20 +155,24 @@ bool ColumnTakes(tables::TableKind kind, std::string_view column, std::string_vi
 void CheckFields(tables::TableKind kind, std::span<const std::uint8_t> record, RowSummary& summary) {
     const bool measurement = kind == tables::tkMeasurement;
     const bool inputsReported = measurement && !summary.faults.empty() && summary.faults.front().starts_with("V1 and V2");
-    bool empty = true;
+    bool empty = true, blankBesideComment = true;
     for (const tables::TemplateItem& field : tables::LayoutOf(kind).Items) {
         if (!field.IsField()) continue;
         const std::string column = tables::ColumnName(kind, field);
         if (field.IsNumeric()) {
             const double value = tables::FieldValue(record, field);
             empty = empty && value == 0;
+            blankBesideComment = blankBesideComment && value == 0;
             const std::string number = tables::FormatFixed(value, 0, field.Decimals);
             if (std::string misfit = tables::NumberMisfit(number, field); !misfit.empty())
                 summary.faults.push_back(column + " " + number + " " + misfit);
+            else if (column == "ČAS"_cp && value < 0)
+                summary.faults.push_back(column + " " + number + " is negative: the row has no timed phase");
             continue;
         }
         const std::string_view text = tables::FieldText(record, field);
         empty = empty && text.empty();
+        blankBesideComment = blankBesideComment && (column == "KOMENTAR" || text.empty());
         if (column == "KOMENTAR" || text.empty() || ColumnTakes(kind, column, text)) continue;
         const std::size_t allowed = IsMotorColumn(kind, column) ? 2 : 1;
         if (!measurement && text.size() > allowed) {
@@ -178,6 +186,7 @@ void CheckFields(tables::TableKind kind, std::span<const std::uint8_t> record, R
                                  (IsMotorColumn(kind, column) ? "1L or 1D" : "1 or 0"));
     }
     summary.empty = empty;
+    summary.commentOnly = blankBesideComment && !empty && !IsCall(summary.comment) && !IsEndRow(summary.comment);
 }
 
 template <typename Row>
@@ -275,9 +284,16 @@ private:
                 Add(i, "#KONEC outside a subroutine: a pass returns from no call");
     }
 
+    // Rows that pass over whatever is on: empty ones, ones with nothing but a comment, in a
+    // pass or in a subroutine it calls.
     void CheckEmptyRows() {
-        for (std::size_t i = 0; i < rows_.size() && AboveEndRow(i); ++i)
-            if (rows_[i].empty) Add(i, "an empty row before the end row: a pass switches everything off here");
+        for (std::size_t i = 0; i < rows_.size(); ++i) {
+            if (!AboveEndRow(i) && !insideSubroutine_.contains(i)) continue;
+            if (rows_[i].empty && AboveEndRow(i))
+                Add(i, "an empty row before the end row: a pass switches everything off here");
+            else if (rows_[i].commentOnly)
+                Add(i, "a row with only a comment: a pass switches everything off here for an instant");
+        }
     }
 
     // After a stop the runner executes the end row; what it leaves on stays on.
@@ -286,6 +302,7 @@ private:
             findings_.push_back({0, "no end row: no comment begins with KONEC"});
             return;
         }
+        if (*end_ == 0 && rows_.size() > 1) Add(0, "the end row is the first row: no other row ever runs");
         const RowSummary& end = rows_[*end_];
         if (end.conditional)
             Add(*end_, "the end row has conditions: when they fail, a stop leaves the card as the last row set it");
@@ -309,15 +326,31 @@ private:
     std::vector<Finding> findings_;
 };
 
-}  // namespace
+// A file that ends inside a record lost its end: a copy cut short, or a crash mid-write.
+std::optional<Finding> Truncation(tables::TableKind kind, std::span<const std::uint8_t> file) {
+    const tables::TableKindInfo& info = tables::KindInfo(kind);
+    const std::uint32_t partial = tables::PartialRecordBytes(info, static_cast<std::int64_t>(file.size()));
+    if (partial == 0) return std::nullopt;
+    const std::uint32_t row = tables::RowCount(info, static_cast<std::int64_t>(file.size())) + 1;
+    return Finding{0, "the file ends " + std::to_string(partial) + " bytes into row " + std::to_string(row) + " of " +
+                          std::to_string(info.RecordSize) + ": truncated, and the runners never read that row"};
+}
 
-std::vector<Finding> CheckTable(tables::TableKind kind, std::span<const std::uint8_t> file) {
+std::vector<Finding> Findings(tables::TableKind kind, std::span<const std::uint8_t> file) {
     switch (kind) {
     case tables::tkGeneral: return TableChecker(SummariseRows<tables::GeneralRow>(kind, file)).Findings();
     case tables::tkTrafficLight: return TableChecker(SummariseRows<tables::TrafficLightRow>(kind, file)).Findings();
     case tables::tkMeasurement: return TableChecker(SummariseRows<tables::MeasurementRow>(kind, file)).Findings();
     default: return {};
     }
+}
+
+}  // namespace
+
+std::vector<Finding> CheckTable(tables::TableKind kind, std::span<const std::uint8_t> file) {
+    std::vector<Finding> findings = Findings(kind, file);
+    if (const auto truncation = Truncation(kind, file)) findings.insert(findings.begin(), *truncation);
+    return findings;
 }
 
 }  // namespace runner

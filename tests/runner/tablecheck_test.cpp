@@ -148,6 +148,19 @@ TEST(CheckTable, RowsThatCannotDoWhatTheySay) {
           {1, "M3 holds \"2L\": the column takes 1L or 1D"},
           {1, "R1 holds \"a\": the column takes 1 or 0"},
           {1, "I3 holds \"2\": the column takes 1 or 0"}}},
+        {"rows with only a comment, in a pass and in a subroutine it calls",
+         {{{G::I1, "1"}}, {{G::Komentar, "MED"}}, {{G::Komentar, "#A"}, {G::V1, "1"}}, kSafeEnd,
+          {{G::Komentar, "#A"}, {G::I2, "1"}}, {{G::Komentar, "V SUB"}}, {{G::Komentar, "#KONEC"}},
+          {{G::Komentar, "NIHCE NE KLICE"}}},
+         {{2, "a row with only a comment: a pass switches everything off here for an instant"},
+          {6, "a row with only a comment: a pass switches everything off here for an instant"}}},
+        {"the end row first", {kSafeEnd, {{G::I1, "1"}}}, {{1, "the end row is the first row: no other row ever runs"}}},
+        {"a D/A value without DAiz",
+         {{{G::Vred, "6"}, {G::I1, "1"}}, kSafeEnd},
+         {{1, "Vred 6.0 V without DAiz 1: the D/A is never written"}}},
+        {"a negative time",
+         {{{G::Cas, "-1"}, {G::I1, "1"}}, kSafeEnd},
+         {{1, std::string("ČAS -1.0 is negative: the row has no timed phase"_cp)}}},
         {"a recursive call ends the pass",
          {{{G::Komentar, "#A"}}, kSafeEnd, {{G::Komentar, "#A"}}, {{G::Komentar, "#A"}}, {{G::Komentar, "#KONEC"}}},
          {{4, "call #A inside subroutine #A is recursive: no row below it has the name, so the pass ends there"}}},
@@ -210,6 +223,8 @@ TEST(CheckTable, MeasurementTables) {
          {{{M::R2, "x"}, {M::Cas, "1"}}, {}, {{M::Komentar, "KONEC"}}},
          {{1, "R2 holds \"x\": the column takes 1 or 0"},
           {2, "an empty row before the end row: a pass switches everything off here"}}},
+        {"a D/A value without DAiz", {{{M::Vrednost, "4"}, {M::Cas, "1"}}, {{M::Komentar, "KONEC"}}},
+         {{1, "Vrednost 4.0 V without DAiz 1: the D/A is never written"}}},
         {"end row leaves a relay and the D/A on",
          {{{M::Komentar, "KONEC"}, {M::R2, "1"}, {M::DAiz, "1"}, {M::Vrednost, "3"}}},
          {{1, "the end row leaves relays on: R2"}, {1, "the end row leaves the D/A at 3.0 V"}}},
@@ -220,7 +235,9 @@ TEST(CheckTable, MeasurementTables) {
 TEST(CheckTable, OnlyWholeRecordsAreRows) {
     auto file = File<tables::GeneralRow, G>(tables::tkGeneral, {kSafeEnd});
     file.resize(file.size() + 70, 0xFF);  // the start of a row never completed
-    EXPECT_TRUE(CheckTable(tables::tkGeneral, file).empty());
+    EXPECT_EQ(CheckTable(tables::tkGeneral, file),
+              (std::vector<Finding>{{0, "the file ends 70 bytes into row 2 of 135: truncated, and the runners never read "
+                                        "that row"}}));
 }
 
 }  // namespace
