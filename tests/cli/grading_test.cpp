@@ -1,0 +1,228 @@
+// Grading a class as a teacher does: the fixture class in tests/cli/class, a reference
+// and thirteen students with known mistakes and rewrites, made into tables with `load`,
+// compared under three scenarios none of which alone catches every mistake.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "cli/commands.h"
+
+namespace cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kClass = DRONVIK_CLASS_DIR;
+
+class Grading : public ::testing::Test {
+protected:
+    Grading() : folder_(fs::temp_directory_path() / ("dronvik-grading-" + std::to_string(getpid()))) {
+        fs::create_directories(folder_ / "TABELA");
+        fs::create_directories(folder_ / "RAZRED");
+        for (const auto& entry : fs::directory_iterator(kClass)) {
+            const std::string name = entry.path().stem().string();
+            if (name == "REF") Load(entry.path(), "TABELA/REF.DAT");
+            else if (std::isupper(static_cast<unsigned char>(name[0]))) Load(entry.path(), "RAZRED/" + name + ".DAT");
+        }
+    }
+    ~Grading() override { fs::remove_all(folder_); }
+
+    std::string Path(const std::string& relative) const { return (folder_ / relative).string(); }
+    static std::string Scenario(const char* name) { return (kClass / (std::string(name) + ".txt")).string(); }
+
+    int Run(std::vector<std::string> args) {
+        out.str({});
+        err.str({});
+        return RunTool(args, out, err);
+    }
+
+    // The class graded with `options`: each student's verdict line without its name.
+    std::map<std::string, std::string> Verdicts(const std::vector<std::string>& options) {
+        std::vector<std::string> args = {"compare", Path("TABELA/REF.DAT"), Path("RAZRED")};
+        args.insert(args.end(), options.begin(), options.end());
+        EXPECT_EQ(Run(args), 1) << err.str();
+        std::map<std::string, std::string> verdicts;
+        std::istringstream lines(out.str());
+        for (std::string line; std::getline(lines, line);)
+            if (const std::size_t colon = line.find(".DAT: "); colon != std::string::npos)
+                verdicts[line.substr(0, colon)] = line.substr(colon + 6);
+        return verdicts;
+    }
+
+    std::ostringstream out, err;
+
+private:
+    void Load(const fs::path& text, const std::string& table) {
+        std::ostringstream ignored;
+        ASSERT_EQ(RunTool({"load", text.string(), Path(table)}, ignored, ignored), 0) << text;
+    }
+
+    fs::path folder_;
+};
+
+// Only the first word of each verdict: agrees, differs or cannot.
+std::map<std::string, std::string> Words(const std::map<std::string, std::string>& verdicts) {
+    std::map<std::string, std::string> words;
+    for (const auto& [name, verdict] : verdicts) words[name] = verdict.substr(0, verdict.find(' '));
+    return words;
+}
+
+TEST_F(Grading, EachScenarioCatchesItsMistakesAndTheThreeCatchAll) {
+    const std::string a = "agrees", d = "differs", c = "cannot";
+    struct Expected {
+        const char* scenario;
+        std::map<std::string, std::string> words;
+    };
+    const Expected expected[] = {
+        {"nizko", {{"ANA", a}, {"BOR", a}, {"CENE", d}, {"DAN", a}, {"EMA", a}, {"FILIP", d}, {"GAJA", a},
+                   {"HANA", d}, {"IGOR", d}, {"JAN", a}, {"KLARA", c}, {"LUKA", a}, {"MIHA", a}}},
+        {"polno", {{"ANA", a}, {"BOR", a}, {"CENE", d}, {"DAN", d}, {"EMA", a}, {"FILIP", d}, {"GAJA", a},
+                   {"HANA", d}, {"IGOR", a}, {"JAN", a}, {"KLARA", c}, {"LUKA", a}, {"MIHA", a}}},
+        {"alarm", {{"ANA", a}, {"BOR", a}, {"CENE", d}, {"DAN", a}, {"EMA", d}, {"FILIP", d}, {"GAJA", d},
+                   {"HANA", d}, {"IGOR", d}, {"JAN", a}, {"KLARA", c}, {"LUKA", d}, {"MIHA", d}}},
+    };
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.scenario);
+        EXPECT_EQ(Words(Verdicts({"--scenario", Scenario(e.scenario)})), e.words);
+    }
+    // Together: a student agrees only under all three; the verdict names the scenario of
+    // the first difference, the first one given that differs.
+    const auto all = Verdicts({"--scenario", Scenario("nizko"), "--scenario", Scenario("polno"), "--scenario",
+                               Scenario("alarm")});
+    const std::map<std::string, std::string> under = {
+        {"CENE", "nizko"}, {"DAN", "polno"}, {"EMA", "alarm"}, {"FILIP", "nizko"}, {"GAJA", "alarm"},
+        {"HANA", "nizko"}, {"IGOR", "nizko"}, {"LUKA", "alarm"}, {"MIHA", "alarm"}};
+    for (const auto& [name, verdict] : all) {
+        SCOPED_TRACE(name);
+        if (const auto it = under.find(name); it != under.end()) {
+            EXPECT_EQ(verdict.rfind("differs under " + Scenario(it->second.c_str()) + " at ", 0), 0u) << verdict;
+        } else {
+            EXPECT_TRUE(verdict == "agrees" || verdict.starts_with("cannot be run: ")) << verdict;
+        }
+    }
+    EXPECT_NE(out.str().find("\n13 tables: 3 agree, 9 differ, 1 cannot be run; compared tick for tick\n"),
+              std::string::npos)
+        << out.str();
+}
+
+// The verdict says where each run was: the difference is often a consequence of a row
+// far from the time it shows.
+TEST_F(Grading, AVerdictNamesTheRowEachRunWasIn) {
+    const auto verdicts = Verdicts({"--scenario", Scenario("alarm")});
+    EXPECT_EQ(verdicts.at("GAJA"), "differs at 2.101 s R2: reference 1 (row 6 #ALARM), student 0 (row 6 #ALARM); "
+                                   "1 of 17 signals differ: R2");
+    EXPECT_EQ(verdicts.at("MIHA"), "differs at 2.093 s R1: reference 0 (row 3 #ALARM), student 1 (row 4 POLNO); "
+                                   "5 of 17 signals differ: I1 I4 R1 R2 D/A");
+    EXPECT_EQ(verdicts.at("KLARA"), "cannot be run: " + Path("RAZRED/KLARA.DAT") +
+                                        ": a SEMAFOR table, the reference is a TABELA table");
+}
+
+// A phase one tick longer fails by default; --tolerance lets it pass and says so. A rewrite
+// a few milliseconds later within the same ticks (JAN) agrees strictly.
+TEST_F(Grading, StrictOnTheTickGridUnlessAToleranceIsGiven) {
+    std::ofstream(Path("kratko.txt")) << "0 adc 9\n1.8 stop\n";  // one pass through POLNO
+    EXPECT_EQ(Run({"compare", Path("TABELA/REF.DAT"), Path("RAZRED/DAN.DAT"), "--scenario", Path("kratko.txt")}), 1);
+    EXPECT_EQ(out.str(), "first difference at 1.596 s R1: reference 1 (row 1 ZAGON), student 0 (row 4 POLNO)\n"
+                         "3 of 17 signals differ: I1 I3 R1 (tick for tick)\n");
+    EXPECT_EQ(Run({"compare", Path("TABELA/REF.DAT"), Path("RAZRED/DAN.DAT"), "--scenario", Path("kratko.txt"),
+                   "--tolerance", "1"}),
+              0);
+    EXPECT_EQ(out.str(), "agree: 17 signals, within 1 tick\n");
+    for (const char* scenario : {"nizko", "polno", "alarm"}) {
+        EXPECT_EQ(Run({"compare", Path("TABELA/REF.DAT"), Path("RAZRED/JAN.DAT"), "--scenario", Scenario(scenario)}), 0)
+            << scenario << ": " << out.str();
+    }
+    const std::pair<const char*, std::string> refused[] = {
+        {"-1", "--tolerance: -1 is out of range: 0 to 1000 ticks"},
+        {"0.5", "--tolerance: 0.5 is not a whole number of ticks"},
+    };
+    for (const auto& [value, message] : refused) {
+        EXPECT_EQ(Run({"compare", Path("TABELA/REF.DAT"), Path("RAZRED/DAN.DAT"), "--tolerance", value}), 2);
+        EXPECT_EQ(err.str(), "dronvik compare: " + message + "\n");
+    }
+}
+
+// An empty or mistyped folder is no pass; --recursive takes a folder a student.
+TEST_F(Grading, AFolderWithoutTablesIsRefusedAndRecursiveSearchesSubfolders) {
+    fs::create_directories(Path("PRAZEN/ana"));
+    fs::copy_file(Path("RAZRED/ANA.DAT"), Path("PRAZEN/ana/NALOGA.DAT"));
+    fs::create_directories(Path("PRAZEN/bor/stara"));
+    fs::copy_file(Path("RAZRED/GAJA.DAT"), Path("PRAZEN/bor/stara/NALOGA.dat"));
+    EXPECT_EQ(Run({"compare", Path("TABELA/REF.DAT"), Path("PRAZEN")}), 2);
+    EXPECT_EQ(err.str(), "dronvik compare: " + Path("PRAZEN") + ": no tables (--recursive searches its subfolders)\n");
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(Run({"compare", Path("TABELA/REF.DAT"), Path("PRAZEN"), "--recursive", "--scenario", Scenario("alarm")}), 1);
+    EXPECT_EQ(out.str(), "ana/NALOGA.DAT: agrees\n"
+                         "bor/stara/NALOGA.dat: differs at 2.101 s R2: reference 1 (row 6 #ALARM), student 0 (row 6 "
+                         "#ALARM); 1 of 17 signals differ: R2\n"
+                         "2 tables: 1 agree, 1 differ, 0 cannot be run; compared tick for tick\n");
+    fs::remove_all(Path("PRAZEN/ana"));
+    fs::remove_all(Path("PRAZEN/bor"));
+    EXPECT_EQ(Run({"compare", Path("TABELA/REF.DAT"), Path("PRAZEN"), "--recursive"}), 2);
+    EXPECT_EQ(err.str(), "dronvik compare: " + Path("PRAZEN") + ": no tables\n");
+    EXPECT_EQ(Run({"compare", Path("TABELA/REF.DAT"), Path("RAZRED/ANA.DAT"), "--recursive"}), 2);
+    EXPECT_EQ(err.str(), "dronvik compare: --recursive searches a folder of students, not one table\n");
+}
+
+// The run lasts to the scenario's stop; an event the run would never reach is an error
+// of its line, whichever end it misses.
+TEST_F(Grading, AScenarioEventAfterTheRunsEndIsAnErrorOfItsLine) {
+    std::ofstream(Path("dolgo.txt")) << "0 adc 9\n# the tank fills late\n16 stop\n";
+    std::ofstream(Path("zamuda.txt")) << "0 adc 9\n12 inputs 01\n";
+    std::ofstream(Path("po.txt")) << "0 adc 9\n3 stop\n5 inputs 01\n";
+    struct Case {
+        std::vector<std::string> options;
+        int code;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"--scenario", Path("dolgo.txt")}, 0, ""},
+        {{"--scenario", Path("dolgo.txt"), "--for", "20"}, 0, ""},
+        {{"--scenario", Path("dolgo.txt"), "--for", "10"}, 2, Path("dolgo.txt") + ":3: 16 s is after the run's end at 10 s (--for)\n"},
+        {{"--scenario", Path("zamuda.txt")}, 2,
+         Path("zamuda.txt") + ":2: 12 s is after the run's end at 10 s: give --for, or end the scenario with a stop\n"},
+        {{"--scenario", Path("po.txt")}, 2, Path("po.txt") + ":3: 5 s is after the run's end at the stop of line 2\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options[1]);
+        std::vector<std::string> args = {"compare", Path("TABELA/REF.DAT"), Path("RAZRED/ANA.DAT")};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        EXPECT_EQ(Run(args), c.code) << err.str();
+        EXPECT_EQ(err.str(), c.err);
+    }
+    EXPECT_EQ(Run({"run", Path("TABELA/REF.DAT"), "--for", "5", "--stop-at", "5"}), 2);
+    EXPECT_EQ(err.str(), "dronvik run: --for and --stop-at both say when the run ends: give one\n");
+    // The stop at 16 s plays: the end row comes after it.
+    ASSERT_EQ(Run({"run", Path("TABELA/REF.DAT"), "--scenario", Path("dolgo.txt")}), 0) << err.str();
+    const std::string last = out.str().substr(out.str().rfind('\n', out.str().size() - 2) + 1);
+    EXPECT_GE(std::stod(last), 16.0) << last;
+    EXPECT_NE(last.find(",KONEC,"), std::string::npos) << last;
+}
+
+// Conventions of the command line: - for standard output, a byte-order mark from a
+// Windows editor taken, one scenario for a run.
+TEST_F(Grading, TheToolsFollowTheUsualConventions) {
+    std::ofstream(Path("bom.txt")) << "\xEF\xBB\xBF" << "0 adc 9\n1 stop\n";
+    ASSERT_EQ(Run({"run", Path("TABELA/REF.DAT"), "--scenario", Path("bom.txt"), "--log", "-"}), 0) << err.str();
+    EXPECT_EQ(out.str().rfind("time [s],row,comment,", 0), 0u);
+    EXPECT_FALSE(fs::exists("-"));
+    EXPECT_EQ(Run({"run", Path("TABELA/REF.DAT"), "--scenario", Path("bom.txt"), "--scenario", Path("bom.txt")}), 2);
+    EXPECT_EQ(err.str(), "dronvik run: --scenario: a run plays one scenario (compare takes several)\n");
+
+    std::ifstream text(kClass / "REF.txt", std::ios::binary);
+    std::ostringstream bytes;
+    bytes << text.rdbuf();
+    std::ofstream(Path("ref-bom.txt"), std::ios::binary) << "\xEF\xBB\xBF" << bytes.str();
+    ASSERT_EQ(Run({"load", Path("ref-bom.txt"), Path("TABELA/KOPIJA.DAT")}), 0) << err.str();
+    EXPECT_EQ(Run({"compare", Path("TABELA/REF.DAT"), Path("TABELA/KOPIJA.DAT")}), 0) << out.str();
+}
+
+}  // namespace
+}  // namespace cli
