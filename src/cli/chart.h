@@ -27,15 +27,17 @@ struct ChartedRun {
     std::uint32_t endMs = 0;
 };
 
-// A red line across the chart at a moment, with its label.
+// A red line across the chart just before a moment, with its label.
 struct ChartMark {
     std::uint32_t ms = 0;
     std::string label;
 };
 
-// One run, or two one under the other on the same time axis; the lanes shown are the
-// signals that change in any of them.
-Figure TimingChart(const std::vector<ChartedRun>& runs, const std::optional<ChartMark>& mark);
+// One run, or a reference and a student on the same time axis, a lane a signal that
+// changes in either, with both runs' traces in it (the inputs once: as the scenario set
+// them, they are the same in both); the `differing` signals' lanes highlighted.
+Figure TimingChart(const std::vector<ChartedRun>& runs, const std::optional<ChartMark>& mark,
+                   const std::vector<std::string>& differing = {});
 
 // What a chart shows of a run of `table` whose trace was kept, with its executed rows.
 ChartedRun ChartOf(const TableFile& table, const RunRecord& record, std::vector<ChartedRow> rows);

@@ -138,7 +138,8 @@ int CompareOne(const Tool& tool, const Grader& grader, const std::string& path, 
         ChartedRun reference = grader.references[scenario].chart, student = result.charted->chart;
         reference.title = "reference: " + reference.title;
         student.title = "student: " + student.title;
-        if (std::string problem = WriteFigure(*chartPath, TimingChart({reference, student}, mark)); !problem.empty()) {
+        const Figure figure = TimingChart({reference, student}, mark, comparison.differing);
+        if (std::string problem = WriteFigure(*chartPath, figure); !problem.empty()) {
             err << Prefix(tool.info) << problem << '\n';
             return kUnusable;
         }

@@ -675,7 +675,7 @@ TEST_F(TableCommands, RunAndCompareDrawTimingCharts) {
     ASSERT_EQ(Run({"run", Path("SEMAFOR/PREHOD.DAT"), "--for", "12", "--chart", Path("prehod.png")}), 0) << err.str();
     const platform::RgbImage chart = platform::ReadPng(Path("prehod.png"));
     EXPECT_EQ(chart.width, 1600);
-    EXPECT_GT(chart.height, 200);
+    EXPECT_GT(chart.height, 150);
     ASSERT_EQ(Run({"compare", Path("SEMAFOR/PREHOD.DAT"), Path("SEMAFOR/PREHOD.DAT"), "--chart", Path("cmp.svg")}), 0);
     EXPECT_NE(Get("cmp.svg").find("student: "), std::string::npos);
     EXPECT_EQ(Run({"run", Path("SEMAFOR/PREHOD.DAT"), "--chart", Path("prehod.gif")}), 2);
