@@ -10,7 +10,7 @@ namespace cli {
 
 namespace {
 
-constexpr std::array<const Tool*, 5> kTools = {&kDumpTool, &kLoadTool, &kCheckTool, &kRunTool, &kCompareTool};
+constexpr std::array<const Tool*, 6> kTools = {&kDumpTool, &kLoadTool, &kCheckTool, &kRunTool, &kCompareTool, &kDiffTool};
 
 const Tool* FindTool(std::string_view name) {
     for (const Tool* tool : kTools)

@@ -6,6 +6,7 @@
 //   dronvik check FILE...      what would go wrong on the card, by row
 //   dronvik run FILE           a headless run on the simulated card in virtual time
 //   dronvik compare REF STUDENT   two runs alike, compared by what the card does
+//   dronvik diff A B           two tables row by row
 // and the program's own --help, -h and --version. FILE and TEXT are paths of the host
 // (docs/tools.md).
 #include <iosfwd>

@@ -14,6 +14,6 @@ struct Tool {
     int (*run)(const Tool& tool, const Invocation& given, std::ostream& out, std::ostream& err);
 };
 
-extern const Tool kDumpTool, kLoadTool, kCheckTool, kRunTool, kCompareTool;
+extern const Tool kDumpTool, kLoadTool, kCheckTool, kRunTool, kCompareTool, kDiffTool;
 
 }  // namespace cli

@@ -206,6 +206,37 @@ TEST_F(Grading, AScenarioEventAfterTheRunsEndIsAnErrorOfItsLine) {
     EXPECT_NE(last.find(",KONEC,"), std::string::npos) << last;
 }
 
+// The rows a student added, removed or changed, beside the verdict.
+TEST_F(Grading, DiffListsTheRowsAddedRemovedAndChanged) {
+    struct Case {
+        const char* a;
+        const char* b;
+        int code;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"TABELA/REF.DAT", "RAZRED/ANA.DAT", 0, "the same 8 rows\n"},
+        {"TABELA/REF.DAT", "RAZRED/CENE.DAT", 1, "row 1: ČAS 1.0 -> 1.1\n1 changed, 0 added, 0 removed of 8 rows\n"},
+        {"TABELA/REF.DAT", "RAZRED/MIHA.DAT", 1,
+         "row 3: V1 1 -> (empty), V2 (empty) -> 1\n1 changed, 0 added, 0 removed of 8 rows\n"},
+        {"TABELA/REF.DAT", "RAZRED/JAN.DAT", 1,
+         "added as row 2: V2 1, KOMENTAR PREVERI V2\n0 changed, 1 added, 0 removed of 8 rows\n"},
+        {"RAZRED/IGOR.DAT", "TABELA/REF.DAT", 1,
+         "row 3 removed: KOMENTAR TU SE NE ZGODI NIC\n0 changed, 0 added, 1 removed of 9 rows\n"},
+        {"RAZRED/JAN.DAT", "RAZRED/DAN.DAT", 1,
+         "row 2 removed: V2 1, KOMENTAR PREVERI V2\nrow 5 (now 4): ČAS 0.5 -> 0.6\n"
+         "1 changed, 0 added, 1 removed of 9 rows\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.b);
+        EXPECT_EQ(Run({"diff", Path(c.a), Path(c.b)}), c.code) << err.str();
+        EXPECT_EQ(out.str(), c.out);
+    }
+    EXPECT_EQ(Run({"diff", Path("TABELA/REF.DAT"), Path("RAZRED/KLARA.DAT")}), 2);
+    EXPECT_EQ(err.str(), "dronvik diff: " + Path("TABELA/REF.DAT") + " is a TABELA table, " + Path("RAZRED/KLARA.DAT") +
+                             " a SEMAFOR table\n");
+}
+
 // Conventions of the command line: - for standard output, a byte-order mark from a
 // Windows editor taken, one scenario for a run.
 TEST_F(Grading, TheToolsFollowTheUsualConventions) {
