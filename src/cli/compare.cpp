@@ -24,6 +24,7 @@ constexpr OptionInfo kCompareOptions[] = {
     {"--for", "SECONDS", "press the stop key after SECONDS of each run (10 if not given)"},
     {"--tolerance", "TICKS", "let a change come up to TICKS ticks (1/18.2 s) apart (0 if not given)"},
     {"--recursive", "", "with a folder: the tables in its subfolders too, one folder a student"},
+    {"--signals", "LIST", "compare only these signals, as I1-I5,R1-R3,D/A (all the table sets if not given)"},
     {"--chart", "OUT", "draw both runs' timing charts into OUT (.png or .svg), the first difference marked"},
 };
 
@@ -193,7 +194,18 @@ int CompareTool(const Tool& tool, const Invocation& given, std::ostream& out, st
             err << Prefix(tool.info) << problem << '\n';
             return kUnusable;
         }
+        for (const std::string& warning : UntestedInputChanges(*reference, run.scenario))
+            err << Prefix(tool.info) << "warning: " << warning << '\n';
         grader.references.push_back(std::move(*reference));
+    }
+    if (const std::string* list = given.Value("--signals")) {
+        std::string problem;
+        auto signals = SignalsNamed(*list, grader.references.front(), problem);
+        if (!signals) {
+            err << Prefix(tool.info) << problem << '\n';
+            return kUnusable;
+        }
+        grader.grading.signals = std::move(*signals);
     }
     if (folder) return CompareClass(tool, grader, studentPath, given.Has("--recursive"), out, err);
     return CompareOne(tool, grader, studentPath, given, out, err);

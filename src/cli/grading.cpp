@@ -1,10 +1,16 @@
 #include "cli/grading.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <span>
 
 #include "cli/tablefiles.h"
 #include "platform/cp852.h"
+#include "runner/rowdecode.h"
+#include "tables/rowrecord.h"
+#include "tables/tablefile.h"
+#include "tables/tabletext.h"
 
 namespace cli {
 
@@ -41,7 +47,97 @@ std::string RowText(const ChartedRow& row) {
     return "row " + std::to_string(row.row) + (row.comment.empty() ? "" : " " + platform::Cp852ToUtf8(row.comment));
 }
 
+// The inputs some row of the table tests, bit k-1 for input k.
+template <typename Row>
+std::uint8_t InputsTestedBy(tables::TableKind kind, std::span<const std::uint8_t> file) {
+    const tables::TableKindInfo& info = tables::KindInfo(kind);
+    std::uint8_t tested = 0;
+    for (std::uint32_t r = 0, count = tables::RowCount(info, static_cast<std::int64_t>(file.size())); r < count; ++r) {
+        Row row;
+        const auto record = file.subspan(static_cast<std::size_t>(tables::RowOffset(info, r)), Row::kSize);
+        std::copy(record.begin(), record.end(), row.bytes.begin());
+        tested |= runner::DecodeRow(row).Inputs.CareMask;
+    }
+    return tested;
+}
+
+std::uint8_t InputsTested(const TableFile& table) {
+    const auto file = AsBytes(table.bytes);
+    switch (table.kind) {
+    case tables::tkGeneral: return InputsTestedBy<tables::GeneralRow>(table.kind, file);
+    case tables::tkTrafficLight: return InputsTestedBy<tables::TrafficLightRow>(table.kind, file);
+    case tables::tkMeasurement: return InputsTestedBy<tables::MeasurementRow>(table.kind, file);
+    default: return 0;
+    }
+}
+
+// "I1-I5" as I1 to I5; "R2" as itself. Nothing for a range of two names or numbers downward.
+std::optional<std::vector<std::string>> Expanded(std::string_view item) {
+    const std::size_t dash = item.find('-');
+    if (dash == std::string_view::npos) return std::vector<std::string>{std::string(item)};
+    const auto split = [](std::string_view name) {
+        const std::size_t digits = name.find_first_of("0123456789");
+        return std::pair{name.substr(0, digits), digits == std::string_view::npos ? std::string_view{} : name.substr(digits)};
+    };
+    const auto [prefix, first] = split(item.substr(0, dash));
+    const auto [lastPrefix, last] = split(item.substr(dash + 1));
+    int from = 0, to = 0;
+    if (prefix != lastPrefix || first.empty() || last.empty() ||
+        std::from_chars(first.data(), first.data() + first.size(), from).ptr != first.data() + first.size() ||
+        std::from_chars(last.data(), last.data() + last.size(), to).ptr != last.data() + last.size() || to < from ||
+        to - from > 64)
+        return std::nullopt;
+    std::vector<std::string> names;
+    for (int k = from; k <= to; ++k) names.push_back(std::string(prefix) + std::to_string(k));
+    return names;
+}
+
 }  // namespace
+
+std::optional<std::vector<std::string>> SignalsNamed(std::string_view list, const RunSignals& run,
+                                                     std::string& problem) {
+    std::string written;
+    for (const Signal& signal : run.chart.signals)
+        if (signal.written) written += (written.empty() ? "" : " ") + signal.name;
+    std::vector<std::string> names;
+    for (std::size_t start = 0; start <= list.size();) {
+        const std::size_t comma = std::min(list.find(',', start), list.size());
+        const std::string_view item = list.substr(start, comma - start);
+        start = comma + 1;
+        const auto expanded = item.empty() ? std::nullopt : Expanded(item);
+        if (!expanded) {
+            problem = "--signals: not a signal or a range of them: " + std::string(item);
+            return std::nullopt;
+        }
+        for (const std::string& name : *expanded) {
+            const auto found = std::find_if(run.chart.signals.begin(), run.chart.signals.end(),
+                                            [&](const Signal& signal) { return signal.name == name; });
+            if (found == run.chart.signals.end() || !found->written) {
+                problem = "--signals: " + name + " is no signal a " + std::string(tables::KindName(run.kind)) +
+                          " table sets (" + written + ")";
+                return std::nullopt;
+            }
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+std::vector<std::string> UntestedInputChanges(const RunSignals& reference, const std::string& scenario) {
+    std::string problem;
+    const auto table = ReadTable(reference.path, problem);
+    const std::uint8_t tested = table ? InputsTested(*table) : 0xFF;
+    std::vector<std::string> warnings;
+    for (std::size_t k = 1; k < reference.inputs.size(); ++k) {
+        const std::uint8_t changed = (reference.inputs[k].switches ^ reference.inputs[k - 1].switches) & ~tested;
+        for (int bit = 0; bit < 8; ++bit)
+            if (changed >> bit & 1)
+                warnings.push_back(scenario + ":" + std::to_string(reference.inputs[k].line) + ": V" +
+                                   std::to_string(bit + 1) + " changes, but no row of " + reference.path +
+                                   " tests it: the change tests nothing");
+    }
+    return warnings;
+}
 
 std::optional<RunSignals> RunForSignals(const std::string& path, const RunSettings& settings, std::string& problem) {
     const auto table = IdentifyTable(path, problem);
@@ -52,7 +148,7 @@ std::optional<RunSignals> RunForSignals(const std::string& path, const RunSettin
     const auto record = SimulateRun(
         *table, traced, [&](const LoggedRow& row) { rows.push_back({row.ms, row.row, row.comment}); }, problem);
     if (!record) return std::nullopt;
-    return RunSignals{path, table->kind, ChartOf(*table, *record, std::move(rows))};
+    return RunSignals{path, table->kind, ChartOf(*table, *record, std::move(rows)), record->inputs};
 }
 
 Comparison Compare(const RunSignals& reference, const RunSignals& student, const Grading& grading) {

@@ -17,6 +17,7 @@ struct RunSignals {
     std::string path;
     tables::TableKind kind = tables::tkNone;
     ChartedRun chart;  // its signals and executed rows
+    std::vector<RunRecord::Inputs> inputs;  // as the scenario set them
 };
 
 // Nothing, with `problem` set, when the table cannot be run.
@@ -43,6 +44,15 @@ struct Grading {
 };
 
 Comparison Compare(const RunSignals& reference, const RunSignals& student, const Grading& grading);
+
+// "I1-I5,R1-R3,D/A": the signals named, each a range of one name's numbers or a name
+// alone, all of them signals `run` writes; nothing, with `problem` set, otherwise.
+std::optional<std::vector<std::string>> SignalsNamed(std::string_view list, const RunSignals& run,
+                                                     std::string& problem);
+
+// The scenario's input changes that no row of the reference's table tests, as warnings
+// "SCEN:LINE: V2 changes, but no row of REF tests it: ...".
+std::vector<std::string> UntestedInputChanges(const RunSignals& reference, const std::string& scenario);
 
 // "at 3.133 s R1: reference 0 (row 3 ALARM), student 1 (row 4 ROCNO)", in UTF-8.
 std::string DifferenceText(const Difference& difference);

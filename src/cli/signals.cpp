@@ -115,7 +115,7 @@ std::vector<Signal> SignalsOf(tables::TableKind kind, const RunRecord& record) {
         }
     }
     // The switches as set, not as the rows read them: under one scenario every run has the same.
-    for (const auto& [ms, switches] : record.inputs) {
+    for (const auto& [ms, switches, line] : record.inputs) {
         ports.inputs = switches;
         for (SignalRule& rule : rules) {
             if (rule.signal.kind != Signal::Kind::Input) continue;

@@ -132,7 +132,7 @@ public:
     EventPlayer(platform::HeadlessHost& host, cardsim::SimulatedCard& card, PortBus& below,
                 std::vector<TimedEvent> events, RunRecord& record, bool traced)
         : host_(host), card_(card), below_(below), events_(std::move(events)), record_(record), traced_(traced) {
-        record_.inputs.emplace_back(0, card_.Inputs());
+        record_.inputs.push_back({0, card_.Inputs(), 0});
     }
 
     std::uint8_t In(std::uint16_t port) override {
@@ -166,7 +166,8 @@ private:
                 continue;
             }
             events_[next_].change(card_);
-            if (card_.Inputs() != record_.inputs.back().second) record_.inputs.emplace_back(events_[next_].ms, card_.Inputs());
+            if (card_.Inputs() != record_.inputs.back().switches)
+                record_.inputs.push_back({events_[next_].ms, card_.Inputs(), events_[next_].line});
         }
     }
 

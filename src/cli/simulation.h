@@ -47,8 +47,14 @@ struct LoggedRow {
 struct RunRecord {
     std::vector<cardsim::PortAccess> trace;  // every card access, times from the start, if kept
     std::vector<std::uint64_t> ticks;        // with the trace: the ticks of the run before each access
-    // The input switches as the settings and the scenario set them: at 0 ms, then each change.
-    std::vector<std::pair<std::uint32_t, std::uint8_t>> inputs;
+    // The input switches as the settings and the scenario set them: at 0 ms, then each change
+    // with the scenario's line that made it.
+    struct Inputs {
+        std::uint32_t ms = 0;
+        std::uint8_t switches = 0;
+        int line = 0;
+    };
+    std::vector<Inputs> inputs;
     std::vector<runner::MeasuredPoint> points;  // a measurement run's A/D readings
 };
 

@@ -206,6 +206,35 @@ TEST_F(Grading, AScenarioEventAfterTheRunsEndIsAnErrorOfItsLine) {
     EXPECT_NE(last.find(",KONEC,"), std::string::npos) << last;
 }
 
+// --signals grades only what the exercise asks; a scenario that changes an input no row of
+// the reference tests is warned about: it tests nothing.
+TEST_F(Grading, OnlyTheSignalsNamedCountAndAScenarioThatTestsNothingIsWarnedAbout) {
+    const auto only = Words(Verdicts({"--scenario", Scenario("alarm"), "--signals", "R1,I1-I3"}));
+    EXPECT_EQ(only.at("GAJA"), "agrees");   // R2 is not asked for
+    EXPECT_EQ(only.at("LUKA"), "agrees");   // nor the D/A
+    EXPECT_EQ(only.at("MIHA"), "differs");
+    EXPECT_NE(out.str().find("MIHA.DAT: differs at 2.093 s R1: reference 0 (row 3 #ALARM), student 1 (row 4 POLNO); "
+                             "2 of 4 signals differ: I1 R1\n"),
+              std::string::npos)
+        << out.str();
+    EXPECT_EQ(err.str(), "");
+    const std::pair<const char*, std::string> refused[] = {
+        {"V1", "--signals: V1 is no signal a TABELA table sets (I1 I2 I3 I4 I5 I6 I7 I8 I9 I10 I11 I12 R1 R2 R3 R4 D/A)"},
+        {"I3-I1", "--signals: not a signal or a range of them: I3-I1"},
+        {"I1,", "--signals: not a signal or a range of them: "},
+    };
+    for (const auto& [list, message] : refused) {
+        EXPECT_EQ(Run({"compare", Path("TABELA/REF.DAT"), Path("RAZRED/ANA.DAT"), "--signals", list}), 2);
+        EXPECT_EQ(err.str(), "dronvik compare: " + message + "\n");
+    }
+    std::ofstream(Path("v2.txt")) << "0 adc 4.5\n1 inputs 03\n2 inputs 01\n3 inputs 00\n5 stop\n";
+    EXPECT_EQ(Run({"compare", Path("TABELA/REF.DAT"), Path("RAZRED/ANA.DAT"), "--scenario", Path("v2.txt")}), 0);
+    const std::string untested = " tests it: the change tests nothing\n";
+    EXPECT_EQ(err.str(), "dronvik compare: warning: " + Path("v2.txt") + ":2: V2 changes, but no row of " +
+                             Path("TABELA/REF.DAT") + untested + "dronvik compare: warning: " + Path("v2.txt") +
+                             ":3: V2 changes, but no row of " + Path("TABELA/REF.DAT") + untested);
+}
+
 // The rows a student added, removed or changed, beside the verdict.
 TEST_F(Grading, DiffListsTheRowsAddedRemovedAndChanged) {
     struct Case {
