@@ -11,6 +11,7 @@
 #include "cli/outputs.h"
 #include "cli/tablefiles.h"
 #include "cli/tool.h"
+#include "cli/verdicts.h"
 #include "tables/tabletext.h"
 
 namespace cli {
@@ -26,65 +27,8 @@ constexpr OptionInfo kCompareOptions[] = {
     {"--recursive", "", "with a folder: the tables in its subfolders too, one folder a student"},
     {"--signals", "LIST", "compare only these signals, as I1-I5,R1-R3,D/A (all the table sets if not given)"},
     {"--chart", "OUT", "draw both runs' timing charts into OUT (.png or .svg), the first difference marked"},
+    {"--json", "", "write the verdicts as JSON (docs/tools.md)"},
 };
-
-// A student's verdict under each scenario, or why the table cannot be run.
-struct StudentResult {
-    std::string name;     // as the output names it
-    std::string problem;  // empty when it ran
-    std::vector<Comparison> comparisons;  // one a scenario, in the order given
-    std::optional<RunSignals> charted;    // the run the chart shows, when one is drawn
-
-    bool Agrees() const {
-        return problem.empty() && std::none_of(comparisons.begin(), comparisons.end(),
-                                               [](const Comparison& c) { return c.first.has_value(); });
-    }
-    // The scenario of the first difference: the first one given that differs.
-    std::size_t FirstDiffering() const {
-        const auto found = std::find_if(comparisons.begin(), comparisons.end(),
-                                        [](const Comparison& c) { return c.first.has_value(); });
-        return static_cast<std::size_t>(found - comparisons.begin());
-    }
-};
-
-// The reference's runs, one a scenario, and what counts in the grading.
-struct Grader {
-    std::vector<RunSettings> runs;
-    std::vector<RunSignals> references;
-    Grading grading;
-
-    StudentResult Grade(const std::string& path, std::string name, bool keepChart = false) const {
-        StudentResult result{std::move(name), {}, {}, {}};
-        for (std::size_t i = 0; i < runs.size(); ++i) {
-            auto student = RunForSignals(path, runs[i], result.problem);
-            if (!student) return result;
-            if (student->kind != references[i].kind) {
-                result.problem = path + ": a " + std::string(tables::KindName(student->kind)) +
-                                 " table, the reference is a " + std::string(tables::KindName(references[i].kind)) +
-                                 " table";
-                return result;
-            }
-            result.comparisons.push_back(Compare(references[i], *student, grading));
-            // The chart shows the first scenario that differs, else the first.
-            const bool shown = i == 0 || (result.comparisons.back().first && result.FirstDiffering() == i);
-            if (keepChart && shown) result.charted = std::move(*student);
-        }
-        return result;
-    }
-
-    // " under b.txt" when there is more than one scenario to tell apart.
-    std::string Under(std::size_t scenario) const { return runs.size() > 1 ? " under " + runs[scenario].scenario : ""; }
-};
-
-// "agrees", "differs at ...; 1 of 17 signals differ: R1", "cannot be run: ...".
-std::string VerdictText(const Grader& grader, const StudentResult& result) {
-    if (!result.problem.empty()) return "cannot be run: " + result.problem;
-    if (result.Agrees()) return "agrees";
-    const std::size_t scenario = result.FirstDiffering();
-    const Comparison& comparison = result.comparisons[scenario];
-    return "differs" + grader.Under(scenario) + " " + DifferenceText(*comparison.first) + "; " +
-           DifferingText(comparison);
-}
 
 // The tables of a class in a folder (and its subfolders, `recursive`), by name.
 std::vector<fs::path> TablesIn(const fs::path& folder, bool recursive) {
@@ -104,23 +48,29 @@ std::vector<fs::path> TablesIn(const fs::path& folder, bool recursive) {
     return tables;
 }
 
-int CompareClass(const Tool& tool, const Grader& grader, const fs::path& folder, bool recursive, std::ostream& out,
-                 std::ostream& err) {
+int CompareClass(const Tool& tool, const Grader& grader, const fs::path& folder, const Invocation& given,
+                 std::ostream& out, std::ostream& err) {
+    const bool recursive = given.Has("--recursive");
     const std::vector<fs::path> paths = TablesIn(folder, recursive);
     if (paths.empty()) {
         err << Prefix(tool.info) << folder.string() << ": no tables"
             << (recursive ? "" : " (--recursive searches its subfolders)") << '\n';
         return kUnusable;
     }
-    std::size_t agree = 0, differ = 0, unusable = 0;
+    const bool json = given.Has("--json");
+    std::vector<StudentResult> results;
     for (const fs::path& path : paths) {
-        const StudentResult result = grader.Grade(path.string(), path.lexically_relative(folder).string());
-        out << result.name << ": " << VerdictText(grader, result) << std::endl;
-        ++(!result.problem.empty() ? unusable : result.Agrees() ? agree : differ);
+        results.push_back(grader.Grade(path.string(), path.lexically_relative(folder).string()));
+        if (!json) out << results.back().name << ": " << VerdictText(grader, results.back()) << std::endl;
     }
-    out << paths.size() << (paths.size() == 1 ? " table: " : " tables: ") << agree << " agree, " << differ
-        << " differ, " << unusable << " cannot be run; compared " << ToleranceText(grader.grading) << '\n';
-    return agree == paths.size() ? kClean : kFindings;
+    const ClassCounts counts(results);
+    if (json)
+        out << CompareJson(given.operands[0], grader, results);
+    else
+        out << paths.size() << (paths.size() == 1 ? " table: " : " tables: ") << counts.agree << " agree, "
+            << counts.differ << " differ, " << counts.unusable << " cannot be run; compared "
+            << ToleranceText(grader.grading) << '\n';
+    return counts.agree == paths.size() ? kClean : kFindings;
 }
 
 int CompareOne(const Tool& tool, const Grader& grader, const std::string& path, const Invocation& given,
@@ -144,6 +94,10 @@ int CompareOne(const Tool& tool, const Grader& grader, const std::string& path, 
             err << Prefix(tool.info) << problem << '\n';
             return kUnusable;
         }
+    }
+    if (given.Has("--json")) {
+        out << CompareJson(given.operands[0], grader, {result});
+        return result.Agrees() ? kClean : kFindings;
     }
     if (result.Agrees()) {
         out << "agree" << (grader.runs.size() > 1 ? " under " + std::to_string(grader.runs.size()) + " scenarios" : "")
@@ -207,7 +161,7 @@ int CompareTool(const Tool& tool, const Invocation& given, std::ostream& out, st
         }
         grader.grading.signals = std::move(*signals);
     }
-    if (folder) return CompareClass(tool, grader, studentPath, given.Has("--recursive"), out, err);
+    if (folder) return CompareClass(tool, grader, studentPath, given, out, err);
     return CompareOne(tool, grader, studentPath, given, out, err);
 }
 

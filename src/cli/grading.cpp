@@ -189,4 +189,44 @@ std::string ToleranceText(const Grading& grading) {
     return "within " + std::to_string(grading.toleranceTicks) + (grading.toleranceTicks == 1 ? " tick" : " ticks");
 }
 
+bool StudentResult::Agrees() const {
+    return problem.empty() &&
+           std::none_of(comparisons.begin(), comparisons.end(), [](const Comparison& c) { return c.first.has_value(); });
+}
+
+std::size_t StudentResult::FirstDiffering() const {
+    const auto found = std::find_if(comparisons.begin(), comparisons.end(),
+                                    [](const Comparison& c) { return c.first.has_value(); });
+    return static_cast<std::size_t>(found - comparisons.begin());
+}
+
+StudentResult Grader::Grade(const std::string& path, std::string name, bool keepChart) const {
+    StudentResult result{std::move(name), {}, {}, {}};
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        auto student = RunForSignals(path, runs[i], result.problem);
+        if (!student) return result;
+        if (student->kind != references[i].kind) {
+            result.problem = path + ": a " + std::string(tables::KindName(student->kind)) + " table, the reference is a " +
+                             std::string(tables::KindName(references[i].kind)) + " table";
+            return result;
+        }
+        result.comparisons.push_back(Compare(references[i], *student, grading));
+        const bool shown = i == 0 || (result.comparisons.back().first && result.FirstDiffering() == i);
+        if (keepChart && shown) result.charted = std::move(*student);
+    }
+    return result;
+}
+
+std::string Grader::Under(std::size_t scenario) const {
+    return runs.size() > 1 ? " under " + runs[scenario].scenario : "";
+}
+
+std::string VerdictText(const Grader& grader, const StudentResult& result) {
+    if (!result.problem.empty()) return "cannot be run: " + result.problem;
+    if (result.Agrees()) return "agrees";
+    const std::size_t scenario = result.FirstDiffering();
+    const Comparison& comparison = result.comparisons[scenario];
+    return "differs" + grader.Under(scenario) + " " + DifferenceText(*comparison.first) + "; " + DifferingText(comparison);
+}
+
 }  // namespace cli

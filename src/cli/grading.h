@@ -61,4 +61,32 @@ std::string DifferingText(const Comparison& comparison);
 // "tick for tick", "within 2 ticks"
 std::string ToleranceText(const Grading& grading);
 
+// A student's verdict under each scenario, or why the table cannot be run.
+struct StudentResult {
+    std::string name;     // as the output names it
+    std::string problem;  // empty when it ran
+    std::vector<Comparison> comparisons;  // one a scenario, in the order given
+    std::optional<RunSignals> charted;    // the run a chart shows, when one is drawn
+
+    bool Agrees() const;
+    // The scenario of the first difference: the first one given that differs.
+    std::size_t FirstDiffering() const;
+};
+
+// The reference's runs, one a scenario, and what counts in the grading.
+struct Grader {
+    std::vector<RunSettings> runs;
+    std::vector<RunSignals> references;
+    Grading grading;
+
+    // The table at `path` under every scenario; with `keepChart` its run of the first
+    // scenario that differs (else of the first) stays for the chart.
+    StudentResult Grade(const std::string& path, std::string name, bool keepChart = false) const;
+    // " under b.txt" when there is more than one scenario to tell apart.
+    std::string Under(std::size_t scenario) const;
+};
+
+// "agrees", "differs at ...; 1 of 17 signals differ: R1", "cannot be run: ...".
+std::string VerdictText(const Grader& grader, const StudentResult& result);
+
 }  // namespace cli

@@ -235,6 +235,36 @@ TEST_F(Grading, OnlyTheSignalsNamedCountAndAScenarioThatTestsNothingIsWarnedAbou
                              ":3: V2 changes, but no row of " + Path("TABELA/REF.DAT") + untested);
 }
 
+// --json gives the same verdicts for programs, in the documented form.
+TEST_F(Grading, VerdictsAndFindingsAsJson) {
+    EXPECT_EQ(Run({"compare", Path("TABELA/REF.DAT"), Path("RAZRED/GAJA.DAT"), "--scenario", Scenario("alarm"),
+                   "--json"}),
+              1);
+    EXPECT_EQ(out.str(),
+              "{\n  \"reference\": \"" + Path("TABELA/REF.DAT") + "\",\n  \"scenarios\": [\"" + Scenario("alarm") +
+                  "\"],\n  \"tolerance_ticks\": 0,\n  \"signals\": [],\n  \"students\": [\n"
+                  "    {\"name\": \"" + Path("RAZRED/GAJA.DAT") + "\", \"verdict\": \"differs\", \"scenarios\": [{\"scenario\": \"" +
+                  Scenario("alarm") +
+                  "\", \"verdict\": \"differs\", \"compared\": 17, \"differing\": [\"R2\"], \"first_difference\": "
+                  "{\"seconds\": 2.101, \"signal\": \"R2\", \"reference\": \"1\", \"student\": \"0\", \"reference_row\": "
+                  "{\"row\": 6, \"comment\": \"#ALARM\"}, \"student_row\": {\"row\": 6, \"comment\": \"#ALARM\"}}}]}\n"
+                  "  ],\n  \"summary\": {\"tables\": 1, \"agree\": 0, \"differ\": 1, \"cannot_be_run\": 0}\n}\n");
+    EXPECT_EQ(Run({"compare", Path("TABELA/REF.DAT"), Path("RAZRED"), "--json"}), 1);
+    EXPECT_NE(out.str().find("{\"name\": \"KLARA.DAT\", \"verdict\": \"cannot be run\", \"problem\": \"" +
+                             Path("RAZRED/KLARA.DAT") + ": a SEMAFOR table, the reference is a TABELA table\"},\n"),
+              std::string::npos)
+        << out.str();
+
+    EXPECT_EQ(Run({"check", "--json", Path("RAZRED/IGOR.DAT"), Path("RAZRED/ANA.DAT"), Path("NI.DAT")}), 2);
+    EXPECT_EQ(out.str(), "{\n  \"tables\": [\n"
+                         "    {\"file\": \"" + Path("RAZRED/IGOR.DAT") +
+                             "\", \"findings\": [{\"row\": 3, \"message\": \"a row with only a comment: a pass switches "
+                             "everything off here for an instant\"}]},\n"
+                             "    {\"file\": \"" + Path("RAZRED/ANA.DAT") + "\", \"findings\": []},\n"
+                             "    {\"file\": \"" + Path("NI.DAT") + "\", \"error\": \"cannot read " + Path("NI.DAT") +
+                             ": No such file or directory\"}\n  ]\n}\n");
+}
+
 // The rows a student added, removed or changed, beside the verdict.
 TEST_F(Grading, DiffListsTheRowsAddedRemovedAndChanged) {
     struct Case {
