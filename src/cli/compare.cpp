@@ -10,6 +10,7 @@
 #include "cli/grading.h"
 #include "cli/outputs.h"
 #include "cli/tablefiles.h"
+#include "cli/report.h"
 #include "cli/tool.h"
 #include "cli/verdicts.h"
 #include "tables/tabletext.h"
@@ -28,7 +29,27 @@ constexpr OptionInfo kCompareOptions[] = {
     {"--signals", "LIST", "compare only these signals, as I1-I5,R1-R3,D/A (all the table sets if not given)"},
     {"--chart", "OUT", "draw both runs' timing charts into OUT (.png or .svg), the first difference marked"},
     {"--json", "", "write the verdicts as JSON (docs/tools.md)"},
+    {"--report", "OUT", "with a folder: the class report into OUT, a .html page or a .csv sheet"},
+    {"--marks", "SCALE", "the report's marks, as 5:agree,4:1,3:2,2:runs,1:* (the default)"},
+    {"--csv", "STYLE", "the CSV report plain (comma, decimal point) or sl (semicolon, decimal comma, BOM)"},
 };
+
+// The report's marks and CSV style, checked before anything runs.
+std::optional<ReportContext> TakeReport(const Tool& tool, const Invocation& given, std::ostream& err) {
+    std::string problem;
+    const std::string* path = given.Value("--report");
+    if (path) problem = ReportPathProblem(*path);
+    const std::string* marksText = given.Value("--marks");
+    auto marks = MarkScale::Parse(marksText ? *marksText : MarkScale::kDefault, problem);
+    const std::string* styleName = given.Value("--csv");
+    const auto style = styleName ? runner::CsvStyleNamed(*styleName) : runner::kPlainCsv;
+    if (!style) problem = "--csv: not plain or sl: " + *styleName;
+    if (!problem.empty() || !marks) {
+        err << Prefix(tool.info) << problem << '\n';
+        return std::nullopt;
+    }
+    return ReportContext{given.operands[0], std::move(*marks), *style};
+}
 
 // The tables of a class in a folder (and its subfolders, `recursive`), by name.
 std::vector<fs::path> TablesIn(const fs::path& folder, bool recursive) {
@@ -48,8 +69,8 @@ std::vector<fs::path> TablesIn(const fs::path& folder, bool recursive) {
     return tables;
 }
 
-int CompareClass(const Tool& tool, const Grader& grader, const fs::path& folder, const Invocation& given,
-                 std::ostream& out, std::ostream& err) {
+int CompareClass(const Tool& tool, const Grader& grader, const ReportContext& context, const fs::path& folder,
+                 const Invocation& given, std::ostream& out, std::ostream& err) {
     const bool recursive = given.Has("--recursive");
     const std::vector<fs::path> paths = TablesIn(folder, recursive);
     if (paths.empty()) {
@@ -58,10 +79,20 @@ int CompareClass(const Tool& tool, const Grader& grader, const fs::path& folder,
         return kUnusable;
     }
     const bool json = given.Has("--json");
+    const std::string* report = given.Value("--report");
+    const bool charts = report && IsPageReport(*report);
     std::vector<StudentResult> results;
+    std::vector<std::string> tables;
     for (const fs::path& path : paths) {
-        results.push_back(grader.Grade(path.string(), path.lexically_relative(folder).string()));
+        tables.push_back(path.string());
+        results.push_back(grader.Grade(path.string(), path.lexically_relative(folder).string(), charts));
         if (!json) out << results.back().name << ": " << VerdictText(grader, results.back()) << std::endl;
+    }
+    if (report) {
+        if (std::string problem = WriteReport(*report, context, grader, results, tables); !problem.empty()) {
+            err << Prefix(tool.info) << problem << '\n';
+            return kUnusable;
+        }
     }
     const ClassCounts counts(results);
     if (json)
@@ -129,14 +160,20 @@ int CompareTool(const Tool& tool, const Invocation& given, std::ostream& out, st
         err << Prefix(tool.info) << "--chart draws one student's table, not a folder of them\n";
         return kUnusable;
     }
+    if (!folder && given.Has("--report")) {
+        err << Prefix(tool.info) << "--report reports on a folder of students, not one table\n";
+        return kUnusable;
+    }
     if (!folder && given.Has("--recursive")) {
         err << Prefix(tool.info) << "--recursive searches a folder of students, not one table\n";
         return kUnusable;
     }
     std::vector<ToolInput> inputs = {{referencePath, "the reference"}, {studentPath, "the student's table"}};
     for (const std::string& scenario : given.Values("--scenario")) inputs.push_back({scenario, "a scenario"});
-    constexpr std::string_view kOutputs[] = {"--chart"};
+    constexpr std::string_view kOutputs[] = {"--chart", "--report"};
     if (!OutputsReplaceNothing(tool.info, given, kOutputs, inputs, err)) return kUnusable;
+    const auto context = TakeReport(tool, given, err);
+    if (!context) return kUnusable;
     auto runs = TakeRunSettings(tool.info, given, err);
     const auto grading = runs ? TakeGrading(tool, given, err) : std::nullopt;
     if (!grading) return kUnusable;
@@ -161,7 +198,7 @@ int CompareTool(const Tool& tool, const Invocation& given, std::ostream& out, st
         }
         grader.grading.signals = std::move(*signals);
     }
-    if (folder) return CompareClass(tool, grader, studentPath, given, out, err);
+    if (folder) return CompareClass(tool, grader, *context, studentPath, given, out, err);
     return CompareOne(tool, grader, studentPath, given, out, err);
 }
 

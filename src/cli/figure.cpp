@@ -74,7 +74,9 @@ std::string Escaped(std::string_view utf8) {
     return text;
 }
 
-std::string Svg(const Figure& figure) {
+}  // namespace
+
+std::string FigureSvg(const Figure& figure) {
     const std::string w = std::to_string(figure.width), h = std::to_string(figure.height);
     std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" + h +
                       "\" viewBox=\"0 0 " + w + ' ' + h + "\">\n<rect width=\"" + w + "\" height=\"" + h +
@@ -99,8 +101,6 @@ std::string Svg(const Figure& figure) {
     }
     return svg + "</svg>\n";
 }
-
-}  // namespace
 
 void Figure::AddLabel(int x, int y, std::string_view text, platform::Rgb colour, int scale, int room) {
     const int cell = graph::kGlyphSize * scale;
@@ -138,7 +138,7 @@ std::string WriteFigure(const std::string& path, const Figure& figure) {
     if (std::string problem = FigurePathProblem(path); !problem.empty()) return problem;
     if (ExtensionOf(path) == ".png") return platform::WritePng(path, Rasterize(figure));
     std::string problem;
-    WriteWholeFile(path, Svg(figure), problem);
+    WriteWholeFile(path, FigureSvg(figure), problem);
     return problem;
 }
 

@@ -43,6 +43,9 @@ std::string FigurePathProblem(const std::string& path);
 // By the path's extension, .png or .svg; an error text, empty when written.
 std::string WriteFigure(const std::string& path, const Figure& figure);
 
+// The figure as an SVG document, as the .svg file has it.
+std::string FigureSvg(const Figure& figure);
+
 // The figure's pixels, as the PNG has them.
 platform::RgbImage Rasterize(const Figure& figure);
 

@@ -265,6 +265,68 @@ TEST_F(Grading, VerdictsAndFindingsAsJson) {
                              ": No such file or directory\"}\n  ]\n}\n");
 }
 
+std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// The class report: a row a student with a mark from the scale, as a sheet a Slovene
+// spreadsheet opens, or as a page with the chart of every differing student.
+TEST_F(Grading, TheClassReportAsASheetAndAsAPage) {
+    const std::vector<std::string> scenarios = {"--scenario", Scenario("nizko"), "--scenario", Scenario("polno"),
+                                                "--scenario", Scenario("alarm")};
+    std::vector<std::string> args = {"compare", Path("TABELA/REF.DAT"), Path("RAZRED"), "--report", Path("razred.csv"),
+                                     "--csv", "sl", "--marks", "odlično:agree,dobro:1,zadostno:runs"};
+    args.insert(args.end(), scenarios.begin(), scenarios.end());
+    ASSERT_EQ(Run(args), 1) << err.str();
+    const std::string csv = Read(Path("razred.csv"));
+    ASSERT_EQ(csv.rfind("\xEF\xBB\xBFstudent;mark;", 0), 0u) << csv.substr(0, 100);
+    const auto line = [&](const std::string& name) {
+        const std::size_t start = csv.find("\n" + name + ";");
+        return start == std::string::npos ? std::string() : csv.substr(start + 1, csv.find('\n', start + 1) - start - 1);
+    };
+    const std::string nizko = Scenario("nizko"), alarm = Scenario("alarm");
+    EXPECT_EQ(line("ANA.DAT"), "ANA.DAT;odlično;agrees;agrees;agrees;;;;;;;;;;0;");
+    EXPECT_EQ(line("LUKA.DAT"), "LUKA.DAT;dobro;agrees;agrees;differs;;" + alarm +
+                                    ";2,107;D/A;6.12 V;0.00 V;6 #ALARM;6 #ALARM;1;1;6: Vred 6.0 V without DAiz 1: the D/A "
+                                    "is never written");
+    EXPECT_EQ(line("HANA.DAT"), "HANA.DAT;zadostno;differs;differs;differs;;" + nizko +
+                                    ";6,265;R1;0;1;5 KONEC;5 KONEC;1;1;5: the end row leaves relays on: R1");
+    EXPECT_EQ(line("KLARA.DAT"), "KLARA.DAT;;cannot be run;cannot be run;cannot be run;" + Path("RAZRED/KLARA.DAT") +
+                                     ": a SEMAFOR table, the reference is a TABELA table;;;;;;;;;0;");
+
+    args = {"compare", Path("TABELA/REF.DAT"), Path("RAZRED"), "--report", Path("razred.html")};
+    args.insert(args.end(), scenarios.begin(), scenarios.end());
+    ASSERT_EQ(Run(args), 1) << err.str();
+    const std::string html = Read(Path("razred.html"));
+    EXPECT_NE(html.find("@page { size: A4 landscape;"), std::string::npos);
+    EXPECT_EQ(html.find("<script"), std::string::npos);
+    EXPECT_EQ(html.find("http:"), html.find("http://www.w3.org/2000/svg"));  // nothing from elsewhere
+    std::size_t charts = 0;
+    for (std::size_t at = html.find("<figure"); at != std::string::npos; at = html.find("<figure", at + 1)) ++charts;
+    EXPECT_EQ(charts, 9u);  // one a differing student
+    EXPECT_NE(html.find("<figure id=\"chart-GAJA.DAT\">\n<figcaption>GAJA.DAT under " + alarm + "</figcaption>\n<svg"),
+              std::string::npos);
+    EXPECT_NE(html.find("<td>HANA.DAT</td><td>2</td>"), std::string::npos);  // the default scale
+
+    const std::pair<std::vector<std::string>, std::string> refused[] = {
+        {{"--report", Path("razred.pdf")}, Path("razred.pdf") + ": a report is a .html or a .csv file"},
+        {{"--report", Path("r.csv"), "--marks", "5:agree,4"}, "--marks: not MARK:agree, MARK:N (at most N scenarios "
+                                                              "differ), MARK:runs or MARK:*: 4"},
+        {{"--report", Path("r.csv"), "--csv", "de"}, "--csv: not plain or sl: de"},
+        {{"--report", Path("TABELA/REF.DAT")}, "--report: " + Path("TABELA/REF.DAT") + " would replace the reference"},
+    };
+    for (const auto& [options, message] : refused) {
+        args = {"compare", Path("TABELA/REF.DAT"), Path("RAZRED")};
+        args.insert(args.end(), options.begin(), options.end());
+        EXPECT_EQ(Run(args), 2);
+        EXPECT_EQ(err.str().substr(err.str().find(": ") + 2), message + "\n");
+        EXPECT_EQ(out.str(), "");
+    }
+}
+
 // The rows a student added, removed or changed, beside the verdict.
 TEST_F(Grading, DiffListsTheRowsAddedRemovedAndChanged) {
     struct Case {
