@@ -95,12 +95,8 @@ int CompareClass(const Tool& tool, const Grader& grader, const ReportContext& co
         }
     }
     const ClassCounts counts(results);
-    if (json)
-        out << CompareJson(given.operands[0], grader, results);
-    else
-        out << paths.size() << (paths.size() == 1 ? " table: " : " tables: ") << counts.agree << " agree, "
-            << counts.differ << " differ, " << counts.unusable << " cannot be run; compared "
-            << ToleranceText(grader.grading) << '\n';
+    if (json) out << CompareJson(given.operands[0], grader, results);
+    else out << counts.Text() << "; compared " << ToleranceText(grader.grading) << '\n';
     return counts.agree == paths.size() ? kClean : kFindings;
 }
 
@@ -115,13 +111,7 @@ int CompareOne(const Tool& tool, const Grader& grader, const std::string& path, 
     const std::size_t scenario = result.Agrees() ? 0 : result.FirstDiffering();
     const Comparison& comparison = result.comparisons[scenario];
     if (chartPath) {
-        std::optional<ChartMark> mark;
-        if (comparison.first) mark = ChartMark{comparison.first->ms, "first difference " + DifferenceText(*comparison.first)};
-        ChartedRun reference = grader.references[scenario].chart, student = result.charted->chart;
-        reference.title = "reference: " + reference.title;
-        student.title = "student: " + student.title;
-        const Figure figure = TimingChart({reference, student}, mark, comparison.differing);
-        if (std::string problem = WriteFigure(*chartPath, figure); !problem.empty()) {
+        if (std::string problem = WriteFigure(*chartPath, ComparisonChart(grader, result)); !problem.empty()) {
             err << Prefix(tool.info) << problem << '\n';
             return kUnusable;
         }

@@ -229,4 +229,15 @@ std::string VerdictText(const Grader& grader, const StudentResult& result) {
     return "differs" + grader.Under(scenario) + " " + DifferenceText(*comparison.first) + "; " + DifferingText(comparison);
 }
 
+Figure ComparisonChart(const Grader& grader, const StudentResult& result) {
+    const std::size_t scenario = result.Agrees() ? 0 : result.FirstDiffering();
+    const Comparison& comparison = result.comparisons[scenario];
+    std::optional<ChartMark> mark;
+    if (comparison.first) mark = ChartMark{comparison.first->ms, "first difference " + DifferenceText(*comparison.first)};
+    ChartedRun reference = grader.references[scenario].chart, student = result.charted->chart;
+    reference.title = "reference: " + reference.title;
+    student.title = "student: " + student.title;
+    return TimingChart({reference, student}, mark, comparison.differing);
+}
+
 }  // namespace cli

@@ -89,4 +89,8 @@ struct Grader {
 // "agrees", "differs at ...; 1 of 17 signals differ: R1", "cannot be run: ...".
 std::string VerdictText(const Grader& grader, const StudentResult& result);
 
+// Both runs' chart under the scenario the student's run was kept for (graded with
+// `keepChart`): the first that differs, its first difference marked, else the first.
+Figure ComparisonChart(const Grader& grader, const StudentResult& result);
+
 }  // namespace cli

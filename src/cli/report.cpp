@@ -6,6 +6,7 @@
 
 #include "cli/figure.h"
 #include "cli/tablefiles.h"
+#include "cli/verdicts.h"
 #include "platform/cp852.h"
 #include "runner/tablecheck.h"
 
@@ -57,28 +58,6 @@ std::string Html(std::string_view text) {
     return html;
 }
 
-std::string Summary(const std::vector<StudentResult>& results) {
-    std::size_t agree = 0, unusable = 0;
-    for (const StudentResult& result : results) {
-        agree += result.Agrees();
-        unusable += !result.problem.empty();
-    }
-    return std::to_string(results.size()) + " tables: " + std::to_string(agree) + " agree, " +
-           std::to_string(results.size() - agree - unusable) + " differ, " + std::to_string(unusable) +
-           " cannot be run";
-}
-
-// The chart of a differing student: both runs under the first scenario that differs.
-std::string ChartSvg(const Grader& grader, const StudentResult& result) {
-    const std::size_t scenario = result.FirstDiffering();
-    const Comparison& comparison = result.comparisons[scenario];
-    ChartedRun reference = grader.references[scenario].chart, student = result.charted->chart;
-    reference.title = "reference: " + reference.title;
-    student.title = "student: " + student.title;
-    const ChartMark mark{comparison.first->ms, "first difference " + DifferenceText(*comparison.first)};
-    return FigureSvg(TimingChart({reference, student}, mark, comparison.differing));
-}
-
 std::string HtmlReport(const ReportContext& context, const Grader& grader, const std::vector<ReportRow>& rows,
                        const std::vector<StudentResult>& results) {
     std::string html =
@@ -92,7 +71,7 @@ std::string HtmlReport(const ReportContext& context, const Grader& grader, const
         ".agrees { background: #dfd; } .differs { background: #fdd; } .cannot { background: #ddd; }\n"
         "figure { break-inside: avoid; page-break-inside: avoid; margin: 0 0 6mm; }\n"
         "figure svg { width: 100%; height: auto; }\n"
-        "</style>\n</head>\n<body>\n<h1>" + Html(context.reference) + ": " + Summary(results) + "</h1>\n<p>";
+        "</style>\n</head>\n<body>\n<h1>" + Html(context.reference) + ": " + ClassCounts(results).Text() + "</h1>\n<p>";
     for (std::size_t i = 0; i < grader.runs.size(); ++i)
         if (!grader.runs[i].scenario.empty()) html += (i ? ", " : "scenarios ") + Html(grader.runs[i].scenario);
     html += (grader.runs.front().scenario.empty() ? "" : "; ") + std::string("compared ") + ToleranceText(grader.grading) +
@@ -126,7 +105,8 @@ std::string HtmlReport(const ReportContext& context, const Grader& grader, const
         const StudentResult& result = *row.result;
         if (!result.problem.empty() || result.Agrees() || !result.charted) continue;
         html += "<figure id=\"chart-" + Html(result.name) + "\">\n<figcaption>" + Html(result.name) +
-                Html(grader.Under(result.FirstDiffering())) + "</figcaption>\n" + ChartSvg(grader, result) + "</figure>\n";
+                Html(grader.Under(result.FirstDiffering())) + "</figcaption>\n" +
+                FigureSvg(ComparisonChart(grader, result)) + "</figure>\n";
     }
     return html + "</body>\n</html>\n";
 }

@@ -53,6 +53,12 @@ ClassCounts::ClassCounts(const std::vector<StudentResult>& results) {
     for (const StudentResult& result : results) ++(!result.problem.empty() ? unusable : result.Agrees() ? agree : differ);
 }
 
+std::string ClassCounts::Text() const {
+    const std::size_t tables = agree + differ + unusable;
+    return std::to_string(tables) + (tables == 1 ? " table: " : " tables: ") + std::to_string(agree) + " agree, " +
+           std::to_string(differ) + " differ, " + std::to_string(unusable) + " cannot be run";
+}
+
 std::string CompareJson(const std::string& reference, const Grader& grader, const std::vector<StudentResult>& results) {
     std::vector<std::string> scenarios;
     for (const RunSettings& run : grader.runs)

@@ -15,6 +15,8 @@ namespace cli {
 struct ClassCounts {
     std::size_t agree = 0, differ = 0, unusable = 0;
     explicit ClassCounts(const std::vector<StudentResult>& results);
+    // "13 tables: 3 agree, 9 differ, 1 cannot be run"
+    std::string Text() const;
 };
 
 // compare's results: the reference, the scenarios, the tolerance, each student's verdict
