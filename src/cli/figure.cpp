@@ -62,7 +62,9 @@ std::string Colour(platform::Rgb rgb) {
     return text;
 }
 
-std::string Escaped(std::string_view utf8) {
+}  // namespace
+
+std::string MarkupEscaped(std::string_view utf8) {
     std::string text;
     for (char c : utf8) {
         if (c == '<') text += "&lt;";
@@ -73,8 +75,6 @@ std::string Escaped(std::string_view utf8) {
     }
     return text;
 }
-
-}  // namespace
 
 std::string FigureSvg(const Figure& figure) {
     const std::string w = std::to_string(figure.width), h = std::to_string(figure.height);
@@ -97,7 +97,7 @@ std::string FigureSvg(const Figure& figure) {
         svg += "<text x=\"" + std::to_string(label.x) + "\" y=\"" + std::to_string(label.y + size - label.scale) +
                "\" font-family=\"monospace\" font-size=\"" + std::to_string(size) + "\" textLength=\"" +
                std::to_string(static_cast<int>(label.text.size()) * size) + "\" fill=\"" + Colour(label.colour) +
-               "\">" + Escaped(platform::Cp852ToUtf8(label.text)) + "</text>\n";
+               "\">" + MarkupEscaped(platform::Cp852ToUtf8(label.text)) + "</text>\n";
     }
     return svg + "</svg>\n";
 }

@@ -43,6 +43,9 @@ std::string FigurePathProblem(const std::string& path);
 // By the path's extension, .png or .svg; an error text, empty when written.
 std::string WriteFigure(const std::string& path, const Figure& figure);
 
+// UTF-8 text as SVG and HTML take it, `<`, `>`, `&` and `"` as entities.
+std::string MarkupEscaped(std::string_view utf8);
+
 // The figure as an SVG document, as the .svg file has it.
 std::string FigureSvg(const Figure& figure);
 

@@ -46,17 +46,7 @@ std::string ScenarioName(const Grader& grader, std::size_t scenario) {
     return grader.runs[scenario].scenario.empty() ? std::string("verdict") : grader.runs[scenario].scenario;
 }
 
-std::string Html(std::string_view text) {
-    std::string html;
-    for (char c : text) {
-        if (c == '<') html += "&lt;";
-        else if (c == '>') html += "&gt;";
-        else if (c == '&') html += "&amp;";
-        else if (c == '"') html += "&quot;";
-        else html += c;
-    }
-    return html;
-}
+std::string Html(std::string_view text) { return MarkupEscaped(text); }
 
 std::string HtmlReport(const ReportContext& context, const Grader& grader, const std::vector<ReportRow>& rows,
                        const std::vector<StudentResult>& results) {
