@@ -21,6 +21,13 @@ namespace fs = std::filesystem;
 
 const fs::path kClass = DRONVIK_CLASS_DIR;
 
+std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
 class Grading : public ::testing::Test {
 protected:
     Grading() : folder_(fs::temp_directory_path() / ("dronvik-grading-" + std::to_string(getpid()))) {
@@ -110,6 +117,24 @@ TEST_F(Grading, EachScenarioCatchesItsMistakesAndTheThreeCatchAll) {
     EXPECT_NE(out.str().find("\n13 tables: 3 agree, 9 differ, 1 cannot be run; compared tick for tick\n"),
               std::string::npos)
         << out.str();
+}
+
+// One student under several scenarios: the verdict and the chart are those of the first
+// scenario that differs.
+TEST_F(Grading, OneStudentUnderSeveralScenarios) {
+    const std::vector<std::string> all = {"--scenario", Scenario("nizko"), "--scenario", Scenario("polno"),
+                                          "--scenario", Scenario("alarm")};
+    std::vector<std::string> args = {"compare", Path("TABELA/REF.DAT"), Path("RAZRED/DAN.DAT"), "--chart", Path("dan.svg")};
+    args.insert(args.end(), all.begin(), all.end());
+    EXPECT_EQ(Run(args), 1);
+    EXPECT_EQ(out.str(), "first difference under " + Scenario("polno") +
+                             " at 1.596 s R1: reference 1 (row 1 ZAGON), student 0 (row 4 POLNO)\n"
+                             "3 of 17 signals differ: I1 I3 R1 (tick for tick)\n");
+    EXPECT_NE(Read(Path("dan.svg")).find(">first difference at 1.596 s R1: "), std::string::npos);
+    args = {"compare", Path("TABELA/REF.DAT"), Path("RAZRED/JAN.DAT")};
+    args.insert(args.end(), all.begin(), all.end());
+    EXPECT_EQ(Run(args), 0);
+    EXPECT_EQ(out.str(), "agree under 3 scenarios: 17 signals, tick for tick\n");
 }
 
 // The verdict says where each run was: the difference is often a consequence of a row
@@ -263,13 +288,6 @@ TEST_F(Grading, VerdictsAndFindingsAsJson) {
                              "    {\"file\": \"" + Path("RAZRED/ANA.DAT") + "\", \"findings\": []},\n"
                              "    {\"file\": \"" + Path("NI.DAT") + "\", \"error\": \"cannot read " + Path("NI.DAT") +
                              ": No such file or directory\"}\n  ]\n}\n");
-}
-
-std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
 }
 
 // The class report: a row a student with a mark from the scale, as a sheet a Slovene
