@@ -25,6 +25,13 @@ std::string CurrentFileName = " ";
 
 namespace {
 
+bool running = false;
+
+struct RunningTable {
+    RunningTable() { running = true; }
+    ~RunningTable() { running = false; }
+};
+
 // Entries 64-71 serve the help window, after the framework's 63.
 constexpr std::array<std::string_view, 3> kHelpWindowColors = {
     "\x37\x3F\x3A\x13\x13\x30\x3E\x1E",  // colour
@@ -170,11 +177,14 @@ void CardProgrammerApp::StartTable() {
     }
     card::RunTicks = 0;
     PointsNotice pointsNotice;
-    switch (TableKind) {
-    case tables::tkGeneral: runner::RunGeneralTable(GeneralStream); break;
-    case tables::tkTrafficLight: runner::RunTrafficLightTable(TrafficLightStream); break;
-    case tables::tkMeasurement: pointsNotice = RunMeasurement(); break;
-    default: return;
+    {
+        const RunningTable run;
+        switch (TableKind) {
+        case tables::tkGeneral: runner::RunGeneralTable(GeneralStream); break;
+        case tables::tkTrafficLight: runner::RunTrafficLightTable(TrafficLightStream); break;
+        case tables::tkMeasurement: pointsNotice = RunMeasurement(); break;
+        default: return;
+        }
     }
     // The run had the screen and the keyboard to itself.
     InitEvents();
@@ -182,6 +192,8 @@ void CardProgrammerApp::StartTable() {
     OpenTableWindow(*this, TableKind);
     if (!pointsNotice.text.empty()) MessageBox(pointsNotice.text, pointsNotice.boxFlags);
 }
+
+bool TableRunning() { return running; }
 
 int LowestFreeWindowNumber() {
     std::array<bool, 31> used{};

@@ -76,6 +76,9 @@ private:
 // The program's messages: an "Error" box with one "O~K~" button.
 void ErrorBox(std::string_view text, std::uint16_t helpCtx = textui::hcNoContext);
 
+// Whether a table is running (F8 until the run is over).
+bool TableRunning();
+
 // 1..30: the lowest window number no window on the desktop holds; 0 when all are taken.
 int LowestFreeWindowNumber();
 

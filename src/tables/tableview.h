@@ -61,6 +61,8 @@ public:
     const TemplateItem* CurField() const;
     bool InsertMode() const { return !GetState(textui::sfCursorIns); }
     const TableViewCounters& Counters() const { return counters_; }
+    // Typed into the row at the cursor and not yet written to the file.
+    bool RowUnsaved() const { return rowModified_; }
     // The shell closes the window of a kind before that kind's stream moves to another file.
     bool WorksOn(const textui::TStream& stream) const { return &stream_ == &stream; }
 

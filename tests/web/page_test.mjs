@@ -4,106 +4,14 @@
 //   DRONVIK_PAGE=build-web DRONVIK_NATIVE=build/src/app/dronvik node --test tests/web/page_test.mjs
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
-import {spawn, spawnSync} from 'node:child_process';
 import fs from 'node:fs';
-import net from 'node:net';
-import os from 'node:os';
 import path from 'node:path';
-import {fileURLToPath} from 'node:url';
-import puppeteer from 'puppeteer-core';
 import {decodePng} from './png.mjs';
+import {startBrowser, stopBrowser, origin, work, runNative, inFreshContext, openPage, playInPage, sampleTable,
+        openWorkbench, filesListed, dropFile, waitForMessage} from './harness.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const pageDir = path.resolve(process.env.DRONVIK_PAGE || 'build-web');
-const nativeBinary = path.resolve(process.env.DRONVIK_NATIVE || 'build/src/app/dronvik');
-const scenarioDir = path.join(here, 'scenarios');
-const work = fs.mkdtempSync(path.join(os.tmpdir(), 'dronvik-page-'));
-let server, browser, origin;
-
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const probe = net.createServer().listen(0, '127.0.0.1', () => {
-      const {port} = probe.address();
-      probe.close(() => resolve(port));
-    }).on('error', reject);
-  });
-}
-
-async function serve() {
-  // The page's files and the scenarios side by side, as a static host would have them.
-  const served = path.join(work, 'served');
-  fs.mkdirSync(served);
-  for (const name of ['index.html', 'dronvik.js', 'dronvik.wasm', 'dronvik.data'])
-    fs.symlinkSync(path.join(pageDir, name), path.join(served, name));
-  fs.symlinkSync(scenarioDir, path.join(served, 'scenarios'));
-  const port = await freePort();
-  server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1', '--directory', served],
-                 {stdio: 'ignore'});
-  origin = `http://127.0.0.1:${port}`;
-  for (let tries = 0; tries < 100; ++tries) {
-    try {
-      if ((await fetch(`${origin}/index.html`)).ok) return;
-    } catch { /* not up yet */ }
-    await new Promise(resolve => setTimeout(resolve, 50));
-  }
-  throw new Error('the page server did not start');
-}
-
-before(async () => {
-  await serve();
-  browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    args: process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [],
-  });
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (server) server.kill();
-  fs.rmSync(work, {recursive: true, force: true});
-});
-
-// The scenario on the native headless host, in a folder of its own with a new drive C:.
-function runNative(scenario) {
-  const dir = fs.mkdtempSync(path.join(work, `${scenario}-native-`));
-  const result = spawnSync(nativeBinary, ['--headless', '--script', path.join(scenarioDir, `${scenario}.txt`)],
-                           {cwd: dir, env: {...process.env, DRONVIK_C: path.join(dir, 'C')}, encoding: 'utf8'});
-  assert.equal(result.error, undefined);
-  // The shots in the order the script takes them.
-  const shots = fs.readFileSync(path.join(scenarioDir, `${scenario}.txt`), 'utf8').split('\n')
-    .map(line => line.match(/^(?:panel-)?shot (.+)$/)).filter(Boolean).map(match => match[1].trim());
-  for (const name of shots) assert.ok(fs.existsSync(path.join(dir, name)), `the native host wrote no ${name}`);
-  return {dir, code: result.status, stderr: result.stderr, shots};
-}
-
-// A browser profile of its own, as a new visitor has it; closed whatever happens.
-async function inFreshContext(body) {
-  const context = await browser.createBrowserContext();
-  try {
-    return await body(context);
-  } finally {
-    await context.close();
-  }
-}
-
-async function openPage(context, query) {
-  const page = await context.newPage();
-  page.setDefaultTimeout(60000);
-  const problems = [];
-  page.on('pageerror', error => problems.push(error.message));
-  await page.goto(`${origin}/${query}`);
-  return {page, problems};
-}
-
-// Plays a scenario in the page and waits for its end; the exit code it reports.
-async function playInPage(context, scenario) {
-  const {page, problems} = await openPage(context, `?scale=1&script=scenarios/${scenario}.txt`);
-  await page.waitForFunction(() => document.title.startsWith('dronvik: exit'));
-  assert.deepEqual(problems, []);
-  const code = Number((await page.title()).replace('dronvik: exit ', ''));
-  return {page, code};
-}
+before(startBrowser);
+after(stopBrowser);
 
 async function pageShot(page, name) {
   const shot = await page.evaluate(key => {
@@ -166,36 +74,6 @@ for (const [scenario, what] of Object.entries(scenarios)) {
   });
 }
 
-// A sample table of a kind, as the native build made it.
-const sampleTable = kind => {
-  const folder = path.join(path.dirname(nativeBinary), '..', '..', 'share', kind);
-  return fs.readFileSync(path.join(folder, fs.readdirSync(folder).find(name => name.endsWith('.DAT'))));
-};
-
-// The page as a user has it, with the program started and its files listed.
-async function openWorkbench(context) {
-  const {page, problems} = await openPage(context, '');
-  await page.waitForFunction(() => document.querySelectorAll('#files option').length > 1);
-  return {page, problems};
-}
-
-async function filesListed(page) {
-  return page.$$eval('#files option', options => options.slice(1).map(option => option.value));
-}
-
-// A file dropped on the page, as from a file manager.
-function dropFile(page, name, bytes) {
-  return page.evaluate((fileName, base64) => {
-    const transfer = new DataTransfer();
-    transfer.items.add(new File([Uint8Array.from(atob(base64), c => c.charCodeAt(0))], fileName));
-    document.dispatchEvent(new DragEvent('drop', {dataTransfer: transfer, bubbles: true, cancelable: true}));
-  }, name, bytes.toString('base64'));
-}
-
-async function waitForMessage(page, before) {
-  await page.waitForFunction(text => document.getElementById('message').textContent !== text, {}, before);
-  return page.$eval('#message', element => element.textContent);
-}
 
 test('a table saved in the page is kept across a reload and downloads as the native program wrote it', async () => {
   const native = runNative('table');

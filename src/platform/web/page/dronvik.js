@@ -1,6 +1,8 @@
 // The page's side of the workbench, run before the program (emcc --pre-js): the canvases
-// and their scaling, keyboard and mouse, the speaker, drive C: in IndexedDB, table upload
-// and download, and the headless script for tests (?script=URL, ?scale=1).
+// and their scaling, keyboard and mouse, the speaker, table upload and download, and the
+// headless script for tests (?script=URL, ?scale=1). Drive C: (drive.js), the one tab that
+// runs it (tabs.js), uploads (upload.js), leaving the page (leaving.js), the .zip of all
+// tables (zip.js) and notices over the screen (notice.js) are modules of their own.
 Module.dronvikPage = (() => {
   const params = new URLSearchParams(location.search);
   const scriptUrl = params.get('script');
@@ -13,10 +15,10 @@ Module.dronvikPage = (() => {
   const events = [];
   const shots = {};
   let wakeProgram = null;
+  let halted = false;
   let panelShown = false;
   const DRIVE = '/C';
   const FOLDERS = ['TABELA', 'SEMAFOR', 'MERITVE'];
-  const ENOSPC = 51;
   if (nativeSize) document.body.classList.add('native');
 
   function say(text) { messageLine.textContent = text; }
@@ -88,7 +90,7 @@ Module.dronvikPage = (() => {
       const done = () => {
         clearTimeout(timer);
         wakeProgram = null;
-        resolve();
+        if (!halted) resolve();
       };
       const timer = setTimeout(done, ms);
       wakeProgram = done;
@@ -183,60 +185,23 @@ Module.dronvikPage = (() => {
     oscillator.start();
   }
 
-  // ---- drive C: in IndexedDB
+  // ---- drive C:
 
-  // Writes go to memory at once and to IndexedDB shortly after. Room is what the browser
-  // says is left: a write that would not fit fails as a full disk, so the program takes
-  // its disk-error path instead of losing the file at the next reload.
-  let room = Infinity, storageFull = false, dirty = false, syncTimer = null, syncing = Promise.resolve();
-  function onDrive(path) { return typeof path === 'string' && (path === DRIVE || path.startsWith(DRIVE + '/')); }
-  function measureRoom() {
-    if (!navigator.storage || !navigator.storage.estimate) return Promise.resolve();
-    return navigator.storage.estimate().then(({usage, quota}) => { room = quota - usage; }, () => {});
+  const drive = DronvikDrive.create({root: DRIVE, keep: !scriptUrl, say, stored: paths => {
+    listFiles();
+    if (leaving) leaving.stored(paths);
+  }});
+  let leaving = null;
+
+  // The program sleeps from now on and never wakes: it is always asleep when the page runs.
+  function halt() {
+    halted = true;
+    if (wakeProgram) wakeProgram();
   }
-  function sync() {
-    clearTimeout(syncTimer);
-    syncTimer = null;
-    dirty = false;
-    syncing = syncing.then(() => new Promise(resolve => FS.syncfs(false, error => {
-      if (error) {
-        storageFull = true;
-        say('Shramba brskalnika je polna: zadnje spremembe ne bodo ohranjene.');
-        resolve();
-      } else {
-        storageFull = false;
-        measureRoom().then(resolve);
-      }
-    }))).then(listFiles);
-    return syncing;
-  }
-  function changed() {
-    dirty = true;
-    if (!syncTimer) syncTimer = setTimeout(sync, 300);
-  }
-  function guardDrive() {
-    const write = FS.write;
-    FS.write = function(stream, buffer, offset, length, position, canOwn) {
-      if (onDrive(stream.path) && length > 0) {
-        if (storageFull || length > room) {
-          say('Shramba brskalnika je polna: datoteke ni mogoče shraniti.');
-          throw new FS.ErrnoError(ENOSPC);
-        }
-        room -= length;
-        changed();
-      }
-      return write.apply(this, arguments);
-    };
-    for (const name of ['unlink', 'rename', 'mkdir', 'rmdir', 'truncate', 'utime']) {
-      const original = FS[name];
-      FS[name] = function(path) {
-        const result = original.apply(this, arguments);
-        if (onDrive(path)) changed();
-        return result;
-      };
-    }
-    document.addEventListener('visibilitychange', () => { if (document.hidden && dirty) sync(); });
-    window.addEventListener('pagehide', () => { if (dirty) sync(); });
+
+  // Has the program write its row being edited, while it sleeps.
+  function writeEditedRow() {
+    if (!halted && programRunning) drive.unguarded(() => _dronvik_write_edited_row());
   }
 
   // ---- tables in and out
@@ -265,24 +230,18 @@ Module.dronvikPage = (() => {
   fileChoice.addEventListener('focus', listFiles);
   fileChoice.addEventListener('mousedown', listFiles);
 
-  function storeTable(file) {
-    return file.arrayBuffer().then(buffer => {
-      const bytes = new Uint8Array(buffer);
-      const data = _malloc(Math.max(bytes.length, 1));
-      HEAPU8.set(bytes, data);
-      // Called straight, not through ccall: the program is asleep inside Asyncify, which
-      // ccall would take for this call going asynchronous.
-      const folder = newString(folderChoice.value), name = newString(file.name);
-      const problem = UTF8ToString(_dronvik_store_table(folder, name, data, bytes.length));
-      [data, folder, name].forEach(pointer => _free(pointer));
-      say(problem || `${file.name.toUpperCase()} je v mapi ${folderChoice.value}.`);
+  const upload = DronvikUpload.create({folderPath, folderName: () => folderChoice.value});
+  function storeTables(files) {
+    if (!files.length) return;
+    upload.takeAll(files).then(outcome => {
+      say(outcome);
       listFiles();
     });
   }
   const fileInput = document.getElementById('file');
   document.getElementById('upload').addEventListener('click', () => fileInput.click());
   fileInput.addEventListener('change', () => {
-    if (fileInput.files.length) storeTable(fileInput.files[0]);
+    storeTables(Array.from(fileInput.files));
     fileInput.value = '';
   });
   document.addEventListener('dragover', event => {
@@ -293,20 +252,45 @@ Module.dronvikPage = (() => {
   document.addEventListener('drop', event => {
     event.preventDefault();
     document.body.classList.remove('dragging');
-    if (event.dataTransfer.files.length) storeTable(event.dataTransfer.files[0]);
+    storeTables(Array.from(event.dataTransfer.files));
   });
 
-  document.getElementById('download').addEventListener('click', () => {
-    const name = fileChoice.value;
-    if (!name) return say('Najprej izberi datoteko.');
-    const bytes = FS.readFile(`${folderPath()}/${name}`);
+  function offer(name, bytes, type) {
     const link = document.createElement('a');
-    link.href = URL.createObjectURL(new Blob([bytes], {type: 'application/octet-stream'}));
+    link.href = URL.createObjectURL(new Blob([bytes], {type}));
     link.download = name;
     document.body.appendChild(link);
     link.click();
     link.remove();
     setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+  }
+  document.getElementById('download').addEventListener('click', () => {
+    const name = fileChoice.value;
+    if (!name) return say('Najprej izberi datoteko.');
+    offer(name, FS.readFile(`${folderPath()}/${name}`), 'application/octet-stream');
+  });
+
+  // Every file of the table folders, tables and measurement points, in one .zip.
+  function allTables() {
+    const files = [];
+    for (const folder of FOLDERS) {
+      const path = `${DRIVE}/DRONVIK/${folder}`;
+      let names = [];
+      try {
+        names = FS.readdir(path).sort();
+      } catch (error) { /* not made yet */ }
+      for (const name of names) {
+        const stat = !name.startsWith('.') && FS.stat(`${path}/${name}`);
+        if (stat && FS.isFile(stat.mode)) files.push({name: `${folder}/${name}`, bytes: FS.readFile(`${path}/${name}`), date: stat.mtime});
+      }
+    }
+    return files;
+  }
+  document.getElementById('download-all').addEventListener('click', () => {
+    const files = allTables();
+    offer(`dronvik-tabele-${new Date().toISOString().slice(0, 10)}.zip`, DronvikZip.store(files), 'application/zip');
+    if (leaving) leaving.downloaded();
+    say(`Prenesene so vse tabele (${files.length} datotek) v eni datoteki .zip.`);
   });
 
   // A button of the bar gives the keyboard back to the screen, so that Space or Enter
@@ -317,23 +301,53 @@ Module.dronvikPage = (() => {
 
   Module.onAbort = what => say(`Program se je ustavil zaradi napake (${what}); osvežitev strani ga znova zažene.`);
 
+  // A script plays on a drive of its own, fresh and in memory: never on the student's tables.
+  const scriptErrors = document.createElement('pre');
+  scriptErrors.id = 'script-errors';
+  function showScriptError(text) {
+    if (!scriptErrors.isConnected) document.body.appendChild(scriptErrors);
+    scriptErrors.textContent += `${text}\n`;
+  }
+  if (scriptUrl) {
+    Module.printErr = text => {
+      console.error(text);
+      showScriptError(text);
+    };
+  }
+
+  // The program stops here for good, its changes stored; another tab has the drive now.
+  function handOver(stolen) {
+    writeEditedRow();
+    halt();
+    const stored = stolen ? Promise.resolve() : drive.store();
+    drive.stop();
+    return stored.then(() => {
+      document.title = 'Dronvik (ustavljen)';
+      DronvikNotice.show('Delovna miza je zdaj odprta v drugem zavihku, zato je tukaj ustavljena. Tvoje tabele so shranjene.',
+                         [['Nadaljuj v tem zavihku', () => DronvikTabs.takeBack()]]);
+    });
+  }
+
   Module.preRun = Module.preRun || [];
   Module.preRun.push(() => {
     ENV.DRONVIK_C = DRIVE;
-    FS.mkdir(DRIVE);
-    FS.mount(IDBFS, {}, DRIVE);
     addRunDependency('drive C');
-    FS.syncfs(true, error => {
-      if (error) say('Shramba brskalnika ni dosegljiva: tabele ne bodo ohranjene.');
-      measureRoom().then(() => removeRunDependency('drive C'));
-    });
     if (scriptUrl) {
+      say(`Predvajam skripto ${scriptUrl} na ločenem, praznem pogonu C:; shranjene tabele ostanejo nedotaknjene.`);
+      drive.load().then(() => removeRunDependency('drive C'));
       addRunDependency('script');
       fetch(scriptUrl).then(response => response.ok ? response.text() : Promise.reject(response.statusText))
         .then(text => FS.writeFile('/script.txt', text))
-        .catch(error => say(`Skripte ${scriptUrl} ni mogoče prebrati: ${error}`))
+        .catch(error => showScriptError(`Skripte ${scriptUrl} ni mogoče prebrati: ${error}`))
         .finally(() => removeRunDependency('script'));
+      return;
     }
+    if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
+    DronvikTabs.claim({
+      waiting: takeOver => DronvikNotice.show('Delovna miza je že odprta v drugem zavihku. Tam lahko delaš naprej ali pa jo prevzameš tukaj (tam se shrani in ustavi).',
+                                              [['Prevzemi tukaj', takeOver]]),
+      handOver,
+    }).then(() => drive.load()).then(() => removeRunDependency('drive C'));
   });
 
   function runMain(args) {
@@ -344,16 +358,28 @@ Module.dronvikPage = (() => {
     return ccall('main', 'number', ['number', 'number'], [words.length, argv], {async: true});
   }
 
+  let programRunning = false;
   Module.onRuntimeInitialized = () => {
-    guardDrive();
+    drive.track();
+    if (!scriptUrl) {
+      leaving = DronvikLeaving.watch({writeRow: writeEditedRow, say, store: () => drive.store(),
+                                      unsavedWork: () => (programRunning && !halted ? _dronvik_unsaved_work() : 0)});
+    }
     listFiles();
     layout();
     canvases[0].focus();
+    programRunning = true;
     runMain(scriptUrl ? ['--headless', '--script', '/script.txt'] : [])
-      .then(code => sync().then(() => {
-        document.title = `dronvik: exit ${code}`;
-        if (!scriptUrl) say('Program se je končal; osvežitev strani ga znova zažene.');
-      }));
+      .then(code => {
+        programRunning = false;
+        return drive.store().then(() => {
+          document.title = `dronvik: exit ${code}`;
+          if (scriptUrl) return;
+          say('Program se je končal.');
+          DronvikNotice.show('Program se je končal (Alt-X). Tvoje tabele so shranjene.',
+                             [['Zaženi znova', () => location.reload()]]);
+        });
+      });
   };
 
   // What a script's `screen` and `trace` items wrote, for the tests.
