@@ -132,3 +132,30 @@ export async function waitForMessage(page, before) {
   await page.waitForFunction(text => document.getElementById('message').textContent !== text, {}, before);
   return page.$eval('#message', element => element.textContent);
 }
+
+// The script's names of keys as the browser names them.
+const browserKeys = {Down: 'ArrowDown', Up: 'ArrowUp', Left: 'ArrowLeft', Right: 'ArrowRight', PgUp: 'PageUp',
+                     PgDn: 'PageDown', Esc: 'Escape', Ins: 'Insert', Del: 'Delete'};
+const modifierKeys = {Alt: 'Alt', Ctrl: 'Control', Shift: 'Shift'};
+
+// Keys in the script's names (`Alt-F3`, `Down`) pressed on the page, one after the other.
+export async function pressKeys(page, ...names) {
+  for (const name of names) {
+    const parts = name.split('-');
+    const key = parts.pop();
+    for (const modifier of parts) await page.keyboard.down(modifierKeys[modifier]);
+    await page.keyboard.press(browserKeys[key] || key);
+    for (const modifier of parts.reverse()) await page.keyboard.up(modifierKeys[modifier]);
+  }
+}
+
+// A scenario's keys and texts typed into the live page, as a user would; its shots and
+// screens are left out.
+export async function typeScenario(page, scenario) {
+  for (const line of fs.readFileSync(path.join(scenarioDir, `${scenario}.txt`), 'utf8').split('\n')) {
+    const item = line.trim();
+    if (!item || item.startsWith('#') || /^(shot|screen|panel-shot) /.test(item)) continue;
+    if (item.startsWith('"')) await page.keyboard.type(JSON.parse(item));
+    else await pressKeys(page, item);
+  }
+}

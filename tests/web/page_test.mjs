@@ -1,14 +1,15 @@
 // The page in Chromium: scenario scripts played by the page must leave on its canvas,
 // byte for byte, what the native headless host's `shot` writes for the same script; tables
-// survive a reload and download as the native program writes them; uploads are checked.
+// typed in the page survive a reload and download as the native program writes them;
+// uploads are checked.
 //   DRONVIK_PAGE=build-web DRONVIK_NATIVE=build/src/app/dronvik node --test tests/web/page_test.mjs
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import {decodePng} from './png.mjs';
-import {startBrowser, stopBrowser, origin, work, runNative, inFreshContext, openPage, playInPage, sampleTable,
-        openWorkbench, filesListed, dropFile, waitForMessage} from './harness.mjs';
+import {startBrowser, stopBrowser, origin, work, runNative, inFreshContext, playInPage, sampleTable,
+        openWorkbench, filesListed, dropFile, waitForMessage, typeScenario} from './harness.mjs';
 
 before(startBrowser);
 after(stopBrowser);
@@ -75,11 +76,16 @@ for (const [scenario, what] of Object.entries(scenarios)) {
 }
 
 
-test('a table saved in the page is kept across a reload and downloads as the native program wrote it', async () => {
+test('a table typed in the page is kept across a reload and downloads as the native program wrote it', async () => {
   const native = runNative('table');
   await inFreshContext(async context => {
-    await playInPage(context, 'table');
     const {page} = await openWorkbench(context);
+    await typeScenario(page, 'table');
+    await page.waitForFunction(() => [...document.querySelectorAll('#files option')].some(option => option.value === 'PROBA.DAT'));
+    // Leaving after changes not downloaded asks once (a reminder to keep a copy): yes.
+    page.once('dialog', dialog => dialog.accept());
+    await page.reload();
+    await page.waitForFunction(() => document.querySelectorAll('#files option').length > 1);
     assert.ok((await filesListed(page)).includes('PROBA.DAT'));
     const downloads = fs.mkdtempSync(path.join(work, 'downloads-'));
     const session = await page.createCDPSession();

@@ -324,7 +324,10 @@ Module.dronvikPage = (() => {
     return stored.then(() => {
       document.title = 'Dronvik (ustavljen)';
       DronvikNotice.show('Delovna miza je zdaj odprta v drugem zavihku, zato je tukaj ustavljena. Tvoje tabele so shranjene.',
-                         [['Nadaljuj v tem zavihku', () => DronvikTabs.takeBack()]]);
+                         [['Nadaljuj v tem zavihku', () => {
+                           DronvikTabs.takeBackAfterReload();
+                           leaving.reload();
+                         }]]);
     });
   }
 
@@ -377,7 +380,8 @@ Module.dronvikPage = (() => {
           if (scriptUrl) return;
           say('Program se je končal.');
           DronvikNotice.show('Program se je končal (Alt-X). Tvoje tabele so shranjene.',
-                             [['Zaženi znova', () => location.reload()]]);
+                             [['Zaženi znova', () => leaving.reload()],
+                              ['Prenesi vse', () => document.getElementById('download-all').click()]]);
         });
       });
   };

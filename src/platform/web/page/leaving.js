@@ -5,7 +5,7 @@ window.DronvikLeaving = {
   // `writeRow()` has the program write its row being edited, `unsavedWork()` tells whether
   // a row is unsaved or a run is on, `store()` stores the drive's changes, `say` shows a line.
   watch({writeRow, unsavedWork, store, say}) {
-    let changesNotDownloaded = false, reminded = false, touched = false;
+    let changesNotDownloaded = false, reminded = false, touched = false, quiet = false;
     const leave = () => {
       writeRow();
       store();
@@ -13,6 +13,7 @@ window.DronvikLeaving = {
     document.addEventListener('visibilitychange', () => { if (document.hidden) leave(); });
     window.addEventListener('pagehide', leave);
     window.addEventListener('beforeunload', event => {
+      if (quiet) return;
       const work = unsavedWork();
       const remind = changesNotDownloaded && !reminded;
       if (!work && !remind) return;
@@ -30,6 +31,11 @@ window.DronvikLeaving = {
         if (touched && paths.some(path => /\/DRONVIK\/(TABELA|SEMAFOR|MERITVE)\//i.test(path))) changesNotDownloaded = true;
       },
       downloaded() { changesNotDownloaded = false; },
+      // The page reloads itself (to start again): nothing to ask.
+      reload() {
+        quiet = true;
+        location.reload();
+      },
     };
   },
 };

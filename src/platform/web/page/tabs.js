@@ -84,10 +84,7 @@ window.DronvikTabs = (() => {
 
   return {
     claim,
-    // A stopped tab starts again with the drive: it reloads and takes over at once.
-    takeBack() {
-      sessionStorage.setItem(TAKE_BACK, '1');
-      location.reload();
-    },
+    // A stopped tab starts again with the drive: after its reload it takes over at once.
+    takeBackAfterReload() { sessionStorage.setItem(TAKE_BACK, '1'); },
   };
 })();
