@@ -35,19 +35,21 @@ std::string TablePath(std::string_view folder, std::string_view name) {
     return "C:\\DRONVIK\\" + std::string(folder) + "\\" + platform::Utf8ToCp852(name);
 }
 
+enum class Use : std::uint8_t { None, Edited, Running };
+
 // A window edits the file, or a run reads it: replacing it would pull it from under them.
-bool InUse(const std::string& dosPath) {
+Use UseOf(const std::string& dosPath) {
     CardProgrammerApp* application = Application();
-    if (!application) return false;
+    if (!application) return Use::None;
     for (const tables::TableKind kind : kKinds) {
         textui::TDosStream& stream = application->StreamOf(kind);
         if (!stream.IsOn(dosPath)) continue;
-        if (TableRunning() && TableKind == kind) return true;
+        if (TableRunning() && TableKind == kind) return Use::Running;
         bool edited = false;
         ForEachTableView([&](const tables::TableView& view) { edited = edited || view.WorksOn(stream); });
-        if (edited) return true;
+        if (edited) return Use::Edited;
     }
-    return false;
+    return Use::None;
 }
 
 // DOS gives these names to devices whatever the extension: such a file could never be opened.
@@ -65,8 +67,13 @@ std::string UploadProblem(std::string_view folder, std::string_view name, std::s
     if (kind != tables::tkNone &&
         tables::FitOf(tables::KindInfo(kind), start, size) == tables::FileFit::TooManyRows)
         return std::string(name) + " ima več kot 65.535 vrstic, zato je program ne more odpreti: ni shranjena.";
-    if (InUse(TablePath(folder, name)))
+    switch (UseOf(TablePath(folder, name))) {
+    case Use::Edited:
         return std::string(name) + " je odprta v programu: najprej zapri njeno okno (Alt-F3), nato jo naloži znova.";
+    case Use::Running:
+        return std::string(name) + " se izvaja v programu: najprej ustavi izvajanje, nato jo naloži znova.";
+    case Use::None: break;
+    }
     return {};
 }
 

@@ -209,6 +209,27 @@ test('an upload onto a table open in the program is refused until its window is 
   });
 });
 
+test('while a table runs, an upload of it is refused and leaving asks first', async () => {
+  await inFreshContext(async context => {
+    const {page} = await openWorkbench(context);
+    await pressKeys(page, 'Enter');
+    await openTable(page, 'TECE');
+    await page.keyboard.type('1.5');
+    await pressKeys(page, 'Down', 'Alt-F3', 'F8');
+    await page.waitForFunction(() => _dronvik_unsaved_work() & 2);
+    const before = await page.$eval('#message', line => line.textContent);
+    await dropFile(page, 'TECE.DAT', sampleTable('TABELA'));
+    assert.equal(await waitForMessage(page, before), 'TECE.DAT se izvaja v programu: najprej ustavi izvajanje, nato jo naloži znova.');
+    const asked = new Promise(resolve => page.once('dialog', dialog => {
+      resolve(dialog.type());
+      dialog.dismiss();
+    }));
+    await page.close({runBeforeUnload: true});
+    assert.equal(await asked, 'beforeunload');
+    assert.match(await page.$eval('#message', line => line.textContent), /Tabela še teče/);
+  });
+});
+
 // A dropped file whose bytes cannot be read, as a dropped folder is.
 function dropUnreadable(page, name) {
   return page.evaluate(fileName => {

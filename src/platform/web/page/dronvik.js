@@ -336,7 +336,8 @@ Module.dronvikPage = (() => {
     ENV.DRONVIK_C = DRIVE;
     addRunDependency('drive C');
     if (scriptUrl) {
-      say(`Predvajam skripto ${scriptUrl} na ločenem, praznem pogonu C:; shranjene tabele ostanejo nedotaknjene.`);
+      const shownUrl = scriptUrl.startsWith('data:') ? 'iz povezave' : scriptUrl;
+      say(`Predvajam skripto ${shownUrl} na ločenem, praznem pogonu C:; shranjene tabele ostanejo nedotaknjene.`);
       drive.load().then(() => removeRunDependency('drive C'));
       addRunDependency('script');
       fetch(scriptUrl).then(response => response.ok ? response.text() : Promise.reject(response.statusText))
@@ -377,6 +378,7 @@ Module.dronvikPage = (() => {
         programRunning = false;
         return drive.store().then(() => {
           document.title = `dronvik: exit ${code}`;
+          if (scriptUrl && code) showScriptError(`Skripta se je končala z izhodno kodo ${code}.`);
           if (scriptUrl) return;
           say('Program se je končal.');
           DronvikNotice.show('Program se je končal (Alt-X). Tvoje tabele so shranjene.',
