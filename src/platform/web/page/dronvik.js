@@ -290,7 +290,7 @@ Module.dronvikPage = (() => {
     const files = allTables();
     offer(`dronvik-tabele-${new Date().toISOString().slice(0, 10)}.zip`, DronvikZip.store(files), 'application/zip');
     if (leaving) leaving.downloaded();
-    say(`Prenesene so vse tabele (${files.length} datotek) v eni datoteki .zip.`);
+    say(`Vse tabele so v eni datoteki .zip (število datotek: ${files.length}).`);
   });
 
   // A button of the bar gives the keyboard back to the screen, so that Space or Enter

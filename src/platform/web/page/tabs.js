@@ -13,6 +13,8 @@ window.DronvikTabs = (() => {
   // and returns {hide}; `handOver(stolen)` stops this tab's program and resolves once what it
   // changed is stored (at once when `stolen`: the other tab has the drive already).
   function claim({waiting, handOver}) {
+    const takeBack = sessionStorage.getItem(TAKE_BACK);
+    sessionStorage.removeItem(TAKE_BACK);
     return new Promise(granted => {
       let release = null;
       const hold = () => {
@@ -71,8 +73,7 @@ window.DronvikTabs = (() => {
           }, UNANSWERED_MS);
         };
         ask({signal: queued.signal}, take);
-        if (sessionStorage.getItem(TAKE_BACK)) {
-          sessionStorage.removeItem(TAKE_BACK);
+        if (takeBack) {
           takeOver();
         } else {
           notice = waiting(takeOver);

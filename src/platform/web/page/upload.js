@@ -55,6 +55,7 @@ window.DronvikUpload = (() => {
       for (const type of ['keydown', 'keyup']) dialog.addEventListener(type, event => event.stopPropagation());
       dialog.addEventListener('close', () => {
         dialog.remove();
+        document.getElementById('screen').focus();
         resolve(dialog.returnValue || null);
       });
       document.body.appendChild(dialog);
