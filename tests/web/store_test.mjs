@@ -55,6 +55,29 @@ async function answerQuestion(page, label) {
   return question;
 }
 
+// The workbench with a new general table open under `name` and `text` typed into its first
+// row; the size of the table as it was opened (its header).
+async function typeIntoNewTable(context, name, text) {
+  const opened = await openWorkbench(context);
+  await pressKeys(opened.page, 'Enter');
+  await openTable(opened.page, name);
+  const headerOnly = await fileSize(opened.page, `${tableFolder}/${name}.DAT`);
+  await opened.page.keyboard.type(text);
+  return {...opened, headerOnly};
+}
+
+// Closing the tab asks first: the browser's question, answered "stay", and the page's line
+// that says why.
+async function closeButStay(page) {
+  const asked = new Promise(resolve => page.once('dialog', dialog => {
+    resolve(dialog.type());
+    dialog.dismiss();
+  }));
+  await page.close({runBeforeUnload: true});
+  assert.equal(await asked, 'beforeunload');
+  return page.$eval('#message', line => line.textContent);
+}
+
 // The first reload after changes asks whether to leave (the reminder to download them): yes.
 async function reloadAfterReminder(page) {
   page.once('dialog', dialog => dialog.accept());
@@ -64,11 +87,8 @@ async function reloadAfterReminder(page) {
 
 test('one tab at a time has drive C:: the second offers to take over, the first stores the row being typed and stops', async () => {
   await inFreshContext(async context => {
-    const first = await openWorkbench(context);
-    await pressKeys(first.page, 'Enter');
-    await openTable(first.page, 'TABA');
-    const headerOnly = await fileSize(first.page, `${tableFolder}/TABA.DAT`);
-    await first.page.keyboard.type('1.5');  // a row being typed, never left
+    const first = await typeIntoNewTable(context, 'TABA', '1.5');  // a row being typed, never left
+    const {headerOnly} = first;
 
     // Each step is in the tab in front, as the student switches to it.
     const second = await openPage(context, '');
@@ -122,19 +142,8 @@ test('a change is stored file by file: a table stored beside this tab stays when
 
 test('the row being typed is stored as the tab closes, after the question that a row is unsaved', async () => {
   await inFreshContext(async context => {
-    const {page} = await openWorkbench(context);
-    await pressKeys(page, 'Enter');
-    await openTable(page, 'ZAPRI');
-    const headerOnly = await fileSize(page, `${tableFolder}/ZAPRI.DAT`);
-    await page.keyboard.type('2.5');
-    // Closing asks first: the browser's question, and the page's line says why.
-    const asked = new Promise(resolve => page.once('dialog', dialog => {
-      resolve(dialog.type());
-      dialog.dismiss();
-    }));
-    await page.close({runBeforeUnload: true});
-    assert.equal(await asked, 'beforeunload');
-    assert.match(await page.$eval('#message', line => line.textContent), /Vrstica, ki jo urejaš, še ni shranjena/);
+    const {page, headerOnly} = await typeIntoNewTable(context, 'ZAPRI', '2.5');
+    assert.match(await closeButStay(page), /Vrstica, ki jo urejaš, še ni shranjena/);
     await page.close();
 
     const {page: again} = await openWorkbench(context);
@@ -144,11 +153,7 @@ test('the row being typed is stored as the tab closes, after the question that a
 
 test('rows already left survive a crash of the tab', async () => {
   await inFreshContext(async context => {
-    const {page} = await openWorkbench(context);
-    await pressKeys(page, 'Enter');
-    await openTable(page, 'PADEC');
-    const headerOnly = await fileSize(page, `${tableFolder}/PADEC.DAT`);
-    await page.keyboard.type('3.5');
+    const {page, headerOnly} = await typeIntoNewTable(context, 'PADEC', '3.5');
     await pressKeys(page, 'Down');
     await page.waitForFunction((file, size) => FS.stat(file).size > size, {}, `${tableFolder}/PADEC.DAT`, headerOnly);
     const session = await page.createCDPSession();
@@ -211,22 +216,13 @@ test('an upload onto a table open in the program is refused until its window is 
 
 test('while a table runs, an upload of it is refused and leaving asks first', async () => {
   await inFreshContext(async context => {
-    const {page} = await openWorkbench(context);
-    await pressKeys(page, 'Enter');
-    await openTable(page, 'TECE');
-    await page.keyboard.type('1.5');
+    const {page} = await typeIntoNewTable(context, 'TECE', '1.5');
     await pressKeys(page, 'Down', 'Alt-F3', 'F8');
     await page.waitForFunction(() => _dronvik_unsaved_work() & 2);
     const before = await page.$eval('#message', line => line.textContent);
     await dropFile(page, 'TECE.DAT', sampleTable('TABELA'));
     assert.equal(await waitForMessage(page, before), 'TECE.DAT se izvaja v programu: najprej ustavi izvajanje, nato jo naloži znova.');
-    const asked = new Promise(resolve => page.once('dialog', dialog => {
-      resolve(dialog.type());
-      dialog.dismiss();
-    }));
-    await page.close({runBeforeUnload: true});
-    assert.equal(await asked, 'beforeunload');
-    assert.match(await page.$eval('#message', line => line.textContent), /Tabela še teče/);
+    assert.match(await closeButStay(page), /Tabela še teče/);
   });
 });
 
