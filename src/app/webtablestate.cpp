@@ -1,4 +1,4 @@
-// What the page (page/upload.js, page/drive.js) asks the program about its tables while the
+// What the page (page/upload.js, page/dronvik.js) asks the program about its tables while the
 // program sleeps: may an upload go there, has a typed row still to reach its file.
 #include <emscripten.h>
 

@@ -217,12 +217,14 @@ Module.dronvikPage = (() => {
   const folderChoice = document.getElementById('folder');
   const fileChoice = document.getElementById('files');
   const folderPath = () => `${DRIVE}/DRONVIK/${folderChoice.value}`;
+  // Listed again after every change stored: the file chosen stays chosen.
   function listFiles() {
+    const chosen = fileChoice.value;
     fileChoice.length = 1;
     try {
       for (const name of FS.readdir(folderPath()).sort()) {
         if (name.startsWith('.') || !FS.isFile(FS.stat(`${folderPath()}/${name}`).mode)) continue;
-        fileChoice.add(new Option(name, name));
+        fileChoice.add(new Option(name, name, false, name === chosen));
       }
     } catch (error) { /* the folder is made at the first start */ }
   }
