@@ -234,7 +234,8 @@ Module.dronvikPage = (() => {
 
   const upload = DronvikUpload.create({folderPath, folderName: () => folderChoice.value});
   function storeTables(files) {
-    if (!files.length) return;
+    // A stopped tab's drive is another tab's now.
+    if (!files.length || halted) return;
     upload.takeAll(files).then(outcome => {
       say(outcome);
       listFiles();
