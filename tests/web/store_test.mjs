@@ -116,6 +116,63 @@ test('one tab at a time has drive C:: the second offers to take over, the first 
   });
 });
 
+// The size of a file as the page stored it.
+function storedSize(page, file) {
+  return page.evaluate(at => new Promise((resolve, reject) => {
+    const request = indexedDB.open('/C', 21);
+    request.onsuccess = () => {
+      const read = request.result.transaction('FILE_DATA', 'readonly').objectStore('FILE_DATA').get(at);
+      read.onsuccess = () => resolve(read.result ? read.result.contents.length : -1);
+      read.onerror = () => reject(read.error);
+    };
+  }), file);
+}
+
+test('a tab put in the background (hidden, then frozen) has stored the row being typed', async () => {
+  await inFreshContext(async context => {
+    const {page, headerOnly} = await typeIntoNewTable(context, 'LEDENA', '1.5');
+    const waiting = await openPage(context, '');
+    await notice(waiting.page);
+    await (await page.createCDPSession()).send('Page.setWebLifecycleState', {state: 'frozen'});
+    await waiting.page.waitForFunction(async (file, size) => {
+      const request = indexedDB.open('/C', 21);
+      await new Promise(resolve => { request.onsuccess = resolve; });
+      const read = request.result.transaction('FILE_DATA', 'readonly').objectStore('FILE_DATA').get(file);
+      await new Promise(resolve => { read.onsuccess = resolve; });
+      request.result.close();
+      return read.result && read.result.contents.length > size;
+    }, {}, `${tableFolder}/LEDENA.DAT`, headerOnly);
+  });
+});
+
+test('a tab that does not answer loses the drive after a while, and stores nothing after', async () => {
+  await inFreshContext(async context => {
+    const first = await typeIntoNewTable(context, 'ZIVA', '1.5');
+    const second = await openPage(context, '');
+    await notice(second.page);
+    // Hidden, the first tab wrote its row; then it is typed into again and hangs for longer
+    // than the second waits for an answer.
+    await first.page.keyboard.type('7');
+    await first.page.waitForFunction(() => _dronvik_unsaved_work() & 1, {polling: 100});
+    first.page.evaluate(() => { for (const end = Date.now() + 8000; Date.now() < end;); }).catch(() => {});
+    await clickNoticeButton(second.page, 'Prevzemi tukaj');
+    await waitForListed(second.page, 'ZIVA.DAT');
+    const oneRow = await fileSize(second.page, `${tableFolder}/ZIVA.DAT`);
+    await pressKeys(second.page, 'Enter');
+    await openTable(second.page, 'ZIVA');
+    await pressKeys(second.page, 'Down');
+    await second.page.keyboard.type('2.5');
+    await pressKeys(second.page, 'Down', 'Alt-F3');
+    await second.page.waitForFunction((file, size) => FS.stat(file).size > size, {}, `${tableFolder}/ZIVA.DAT`, oneRow);
+    const twoRows = await fileSize(second.page, `${tableFolder}/ZIVA.DAT`);
+
+    // Awake again, the first tab stops without writing its row over the second tab's table.
+    await first.page.bringToFront();
+    assert.match(await notice(first.page), /ustavljena/);
+    assert.equal(await storedSize(first.page, `${tableFolder}/ZIVA.DAT`), twoRows);
+  });
+});
+
 test('a change is stored file by file: a table stored beside this tab stays when this tab saves its own', async () => {
   await inFreshContext(async context => {
     const {page} = await openWorkbench(context);

@@ -320,7 +320,7 @@ Module.dronvikPage = (() => {
 
   // The program stops here for good, its changes stored; another tab has the drive now.
   function handOver(stolen) {
-    writeEditedRow();
+    if (!stolen) writeEditedRow();
     halt();
     const stored = stolen ? Promise.resolve() : drive.store();
     drive.stop();

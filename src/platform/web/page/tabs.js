@@ -23,12 +23,15 @@ window.DronvikTabs = (() => {
       };
       if (channel) {
         channel.addEventListener('message', ({data}) => {
-          if (data !== 'take-over' || !release) return;
+          if (!data || data.type !== 'take-over' || !release) return;
           const done = release;
           release = null;
-          handOver(false).then(() => {
+          // A request this tab saw too late (it was frozen or busy) may have taken the drive
+          // already: then nothing more of this tab is stored.
+          const late = Date.now() - data.at > UNANSWERED_MS / 2;
+          handOver(late).then(() => {
             done();
-            channel.postMessage('released');
+            channel.postMessage({type: 'released'});
           });
         });
       }
@@ -41,9 +44,9 @@ window.DronvikTabs = (() => {
       if (!navigator.locks) {
         // Without Web Locks (a page not served securely) the newest tab takes the drive.
         if (!channel) return hold();
-        channel.postMessage('take-over');
+        channel.postMessage({type: 'take-over', at: Date.now()});
         const start = () => { clearTimeout(timer); channel.removeEventListener('message', answer); hold(); };
-        const answer = ({data}) => { if (data === 'released') start(); };
+        const answer = ({data}) => { if (data && data.type === 'released') start(); };
         const timer = setTimeout(start, 1000);
         channel.addEventListener('message', answer);
         return;
@@ -65,7 +68,7 @@ window.DronvikTabs = (() => {
           return hold();
         };
         const takeOver = () => {
-          if (channel) channel.postMessage('take-over');
+          if (channel) channel.postMessage({type: 'take-over', at: Date.now()});
           setTimeout(() => {
             if (release) return;
             queued.abort();
