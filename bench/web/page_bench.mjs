@@ -1,7 +1,14 @@
-// The page's speed in headless Chromium: how soon the first frame is on the canvas after
-// the page starts loading, and how much of a core the tab takes while the workbench waits.
+// The page's speed in headless Chromium, served by scripts/serve.py as a static host with
+// precompressed files serves it:
+// - the first frame on the canvas after the page starts loading, for a new visitor on a
+//   modest machine: the CPU slowed 4x, a 10 Mbit/s network with 40 ms latency;
+// - how long the program takes to type a 150-row general table and run it on virtual time
+//   (the wasm's own speed);
+// - how much of a core the tab takes while the workbench waits.
 //   scripts/web.sh && node bench/web/page_bench.mjs   (puppeteer-core from tests/web)
 import {spawn} from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 import {createRequire} from 'node:module';
@@ -9,41 +16,115 @@ import {createRequire} from 'node:module';
 const root = path.join(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
 const require = createRequire(path.join(root, 'tests', 'web', 'package.json'));
 const puppeteer = require('puppeteer-core');
-const port = 8931;
-const server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1', '--directory',
-                                 path.join(root, 'build-web')], {stdio: 'ignore'});
-await new Promise(resolve => setTimeout(resolve, 500));
+const pageDir = path.resolve(process.env.DRONVIK_PAGE || path.join(root, 'build-web'));
+const runs = 5;
+const slowCpu = 4;
+const slowNetwork = {offline: false, latency: 40, downloadThroughput: 10e6 / 8, uploadThroughput: 10e6 / 8};
+
+// The page's files (packed ones too) and the script to play.
+const served = fs.mkdtempSync(path.join(os.tmpdir(), 'dronvik-bench-'));
+for (const name of fs.readdirSync(pageDir).filter(name => /^(index\.html|dronvik\.)/.test(name)))
+  fs.symlinkSync(path.join(pageDir, name), path.join(served, name));
+const rows = Array.from({length: 150}, () => ['Home', '"1"', ...Array(21).fill('Tab'), '"1"', 'Down']);
+fs.writeFileSync(path.join(served, 'run.txt'),
+                 ['shot start.png', 'Enter', 'F1', '"BENCH"', 'Enter', ...rows.flat(), 'Alt-F3', 'F8', 'wait 200000', ''].join('\n'));
+
+function startServer() {
+  const server = spawn('python3', [path.join(root, 'scripts', 'serve.py'), '--port', '0', served],
+                       {stdio: ['ignore', 'pipe', 'ignore']});
+  return new Promise((resolve, reject) => {
+    let said = '';
+    server.stdout.on('data', chunk => {
+      said += chunk;
+      const match = said.match(/serving (\S+)/);
+      if (match) resolve({server, origin: match[1].replace(/\/$/, '')});
+    });
+    server.on('exit', () => reject(new Error('the page server did not start')));
+  });
+}
+
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+const figures = values => `median ${median(values).toFixed(0)} ms, best ${Math.min(...values).toFixed(0)}, ` +
+                          `worst ${Math.max(...values).toFixed(0)} of ${values.length}`;
+
+const cpu = (os.cpus()[0] || {model: 'unknown CPU'}).model.trim();
+const load = os.loadavg().map(value => value.toFixed(1)).join(' ');
+
+const {server, origin} = await startServer();
 const browser = await puppeteer.launch({
   executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
   headless: true,
   args: process.getuid() === 0 ? ['--no-sandbox'] : [],
 });
-try {
-  const firstFrames = [];
-  for (let run = 0; run < 5; ++run) {
-    const context = await browser.createBrowserContext();
+// A new visitor each time: a browser profile of its own, no cache.
+async function freshPage(body) {
+  const context = await browser.createBrowserContext();
+  try {
     const page = await context.newPage();
-    await page.goto(`http://127.0.0.1:${port}/`);
-    await page.waitForFunction(() => performance.getEntriesByName('dronvik first frame').length > 0);
-    firstFrames.push(await page.evaluate(() => performance.getEntriesByName('dronvik first frame')[0].startTime));
-    if (run < 4) await context.close();
-    else {
-      // The start-up box waits for a key: the tab idles with the program in its event loop.
-      const session = await page.createCDPSession();
-      await session.send('Performance.enable');
-      const busy = async () => (await session.send('Performance.getMetrics')).metrics.find(m => m.name === 'TaskDuration').value;
-      await new Promise(resolve => setTimeout(resolve, 2000));
-      const before = busy(), start = Date.now();
-      const startBusy = await before;
-      await new Promise(resolve => setTimeout(resolve, 10000));
-      const share = (await busy() - startBusy) / ((Date.now() - start) / 1000);
-      console.log(`idle tab: ${(share * 100).toFixed(2)} % of a core (target <= 2 %)`);
-    }
+    page.setDefaultTimeout(120000);
+    const session = await page.createCDPSession();
+    await session.send('Network.enable');
+    await session.send('Network.setCacheDisabled', {cacheDisabled: true});
+    return await body(page, session);
+  } finally {
+    await context.close();
   }
-  firstFrames.sort((a, b) => a - b);
-  console.log(`first frame after the page starts loading: median ${firstFrames[2].toFixed(0)} ms, ` +
-              `worst ${firstFrames[4].toFixed(0)} ms of 5 (target <= 1500 ms)`);
+}
+
+const firstFrame = page => page.waitForFunction(() => performance.getEntriesByName('dronvik first frame').length > 0)
+  .then(() => page.evaluate(() => performance.getEntriesByName('dronvik first frame')[0].startTime));
+
+try {
+  console.log(`machine: ${cpu}, ${os.cpus().length} cores, load ${load}; ${await browser.version()}`);
+  const packed = fs.readdirSync(pageDir).filter(name => name.endsWith('.gz'));
+  const bytes = names => names.reduce((sum, name) => sum + fs.statSync(path.join(pageDir, name)).size, 0);
+  console.log(`page: ${bytes(['index.html', 'dronvik.js', 'dronvik.wasm', 'dronvik.data'])} bytes, ` +
+              `${packed.length ? `${bytes(packed)} bytes gzipped` : 'no .gz files'}`);
+
+  const slow = [], fast = [];
+  for (let run = 0; run < runs; ++run) {
+    slow.push(await freshPage(async (page, session) => {
+      await session.send('Network.emulateNetworkConditions', slowNetwork);
+      await session.send('Emulation.setCPUThrottlingRate', {rate: slowCpu});
+      await page.goto(`${origin}/`);
+      return firstFrame(page);
+    }));
+    fast.push(await freshPage(async page => {
+      await page.goto(`${origin}/`);
+      return firstFrame(page);
+    }));
+  }
+  console.log(`first frame, CPU ${slowCpu}x slower, 10 Mbit/s, 40 ms: ${figures(slow)} (target <= 1500 ms)`);
+  console.log(`first frame, no throttling: ${figures(fast)}`);
+
+  const played = [];
+  for (let run = 0; run < runs; ++run) {
+    played.push(await freshPage(async page => {
+      await page.goto(`${origin}/?scale=1&script=run.txt`);
+      await page.waitForFunction(() => document.title.startsWith('dronvik: exit'));
+      return page.evaluate(() => performance.now() - performance.getEntriesByName('dronvik first frame')[0].startTime);
+    }));
+  }
+  console.log(`150 rows typed and run, from the first frame to the end: ${figures(played)}`);
+
+  await freshPage(async (page, session) => {
+    await page.goto(`${origin}/`);
+    await firstFrame(page);
+    // The start-up box waits for a key: the tab idles with the program in its event loop.
+    await session.send('Performance.enable');
+    const busy = async () => (await session.send('Performance.getMetrics')).metrics.find(m => m.name === 'TaskDuration').value;
+    await new Promise(resolve => setTimeout(resolve, 2000));
+    const start = Date.now(), startBusy = await busy();
+    await new Promise(resolve => setTimeout(resolve, 10000));
+    const share = (await busy() - startBusy) / ((Date.now() - start) / 1000);
+    console.log(`idle tab: ${(share * 100).toFixed(2)} % of a core (target <= 2 %)`);
+  });
 } finally {
   await browser.close();
   server.kill();
+  fs.rmSync(served, {recursive: true, force: true});
 }
