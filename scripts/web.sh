@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the workbench as a web page into build-web/: index.html, dronvik.js, dronvik.wasm
-# and dronvik.data, a folder any static web server can host.
+# Builds the workbench as a web page into build-web/: index.html, its modules, dronvik.js,
+# dronvik.wasm and dronvik.data, each with its gzipped copy (.gz), a folder any static web
+# server can host.
 #   scripts/web.sh           build
 #   scripts/web.sh --serve   build, then serve it at http://127.0.0.1:8000/
 # The data files (help, driver files, sample tables, the 8x8 font) are made by the native
@@ -21,9 +22,11 @@ export NODE_PATH=/usr/share/nodejs
 emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DDRONVIK_NATIVE_BUILD="$(realpath "$native")" "${launcher[@]}" >/dev/null
 cmake --build build-web -j "$jobs"
-echo "web: the page is in build-web/ ($(du -cb build-web/index.html build-web/dronvik.* | tail -1 | cut -f1) bytes)"
+packed=(build-web/*.gz)
+bytes() { du -cb "$@" | tail -1 | cut -f1; }
+echo "web: the page is in build-web/ ($(bytes "${packed[@]%.gz}") bytes, $(bytes "${packed[@]}") gzipped)"
 
 if [ "${1:-}" = "--serve" ]; then
-  echo "web: serving http://127.0.0.1:8000/ (Ctrl-C stops)"
-  exec python3 -m http.server 8000 --bind 127.0.0.1 --directory build-web
+  echo "web: Ctrl-C stops the server"
+  exec scripts/serve.py --port 8000 build-web
 fi

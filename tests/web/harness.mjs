@@ -3,7 +3,6 @@
 import assert from 'node:assert/strict';
 import {spawn, spawnSync} from 'node:child_process';
 import fs from 'node:fs';
-import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import {fileURLToPath} from 'node:url';
@@ -17,33 +16,25 @@ export const work = fs.mkdtempSync(path.join(os.tmpdir(), 'dronvik-page-'));
 let server;
 export let browser, origin;
 
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const probe = net.createServer().listen(0, '127.0.0.1', () => {
-      const {port} = probe.address();
-      probe.close(() => resolve(port));
-    }).on('error', reject);
-  });
-}
-
 async function serve() {
-  // The page's files and the scenarios side by side, as a static host would have them.
+  // The page's files, packed ones too, and the scenarios side by side, as a static host
+  // with precompressed files would have them.
   const served = path.join(work, 'served');
   fs.mkdirSync(served);
-  for (const name of fs.readdirSync(pageDir).filter(name => /\.(html|js|wasm|data)$/.test(name)))
+  for (const name of fs.readdirSync(pageDir).filter(name => /\.(html|js|wasm|data)(\.gz)?$/.test(name)))
     fs.symlinkSync(path.join(pageDir, name), path.join(served, name));
   fs.symlinkSync(scenarioDir, path.join(served, 'scenarios'));
-  const port = await freePort();
-  server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1', '--directory', served],
-                 {stdio: 'ignore'});
-  origin = `http://127.0.0.1:${port}`;
-  for (let tries = 0; tries < 100; ++tries) {
-    try {
-      if ((await fetch(`${origin}/index.html`)).ok) return;
-    } catch { /* not up yet */ }
-    await new Promise(resolve => setTimeout(resolve, 50));
-  }
-  throw new Error('the page server did not start');
+  server = spawn('python3', [path.join(here, '..', '..', 'scripts', 'serve.py'), '--port', '0', served],
+                 {stdio: ['ignore', 'pipe', 'ignore']});
+  origin = await new Promise((resolve, reject) => {
+    let said = '';
+    server.stdout.on('data', chunk => {
+      said += chunk;
+      const match = said.match(/serving (http:\S+)\//);
+      if (match) resolve(match[1]);
+    });
+    server.on('exit', () => reject(new Error('the page server did not start')));
+  });
 }
 
 export async function startBrowser() {

@@ -6,9 +6,11 @@
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
+import http from 'node:http';
 import path from 'node:path';
+import zlib from 'node:zlib';
 import {decodePng} from './png.mjs';
-import {startBrowser, stopBrowser, origin, work, runNative, inFreshContext, playInPage, sampleTable,
+import {startBrowser, stopBrowser, origin, work, pageDir, scenarioDir, runNative, inFreshContext, playInPage, sampleTable,
         openWorkbench, filesListed, dropFile, waitForMessage, typeScenario} from './harness.mjs';
 
 before(startBrowser);
@@ -75,6 +77,54 @@ for (const [scenario, what] of Object.entries(scenarios)) {
   });
 }
 
+
+// One request as a browser sends it, the body as it came over the wire.
+function rawGet(url, acceptEncoding) {
+  return new Promise((resolve, reject) => {
+    const headers = acceptEncoding === undefined ? {} : {'Accept-Encoding': acceptEncoding};
+    http.get(url, {headers}, response => {
+      const chunks = [];
+      response.on('data', chunk => chunks.push(chunk));
+      response.on('end', () => resolve({headers: response.headers, body: Buffer.concat(chunks)}));
+    }).on('error', reject);
+  });
+}
+
+test('the server listens on loopback and sends a file\'s gzipped copy only to a client that accepts gzip', async () => {
+  assert.match(origin, /^http:\/\/127\.0\.0\.1:/);
+  const wasm = fs.readFileSync(path.join(pageDir, 'dronvik.wasm'));
+  const packed = fs.readFileSync(path.join(pageDir, 'dronvik.wasm.gz'));
+  assert.deepEqual(zlib.gunzipSync(packed), wasm);
+  const cases = [
+    ['gzip, deflate, br', true],
+    ['*', true],
+    ['br;q=1.0, gzip;q=0.5', true],
+    ['gzip;q=0', false],
+    ['identity', false],
+    [undefined, false],
+  ];
+  for (const [acceptEncoding, gzipped] of cases) {
+    const {headers, body} = await rawGet(`${origin}/dronvik.wasm`, acceptEncoding);
+    const what = `Accept-Encoding: ${acceptEncoding}`;
+    assert.equal(headers['content-type'], 'application/wasm', what);
+    assert.equal(headers['content-encoding'], gzipped ? 'gzip' : undefined, what);
+    assert.equal(headers.vary, 'Accept-Encoding', what);
+    assert.equal(Number(headers['content-length']), body.length, what);
+    assert.deepEqual(body, gzipped ? packed : wasm, what);
+  }
+  // A file with no packed copy, or with one older than itself (an earlier build's), comes
+  // as it is.
+  const served = path.join(work, 'served');
+  fs.writeFileSync(path.join(served, 'stale.txt.gz'), zlib.gzipSync('old'));
+  fs.writeFileSync(path.join(served, 'stale.txt'), 'new');
+  fs.utimesSync(path.join(served, 'stale.txt.gz'), new Date(2000, 0, 1), new Date(2000, 0, 1));
+  for (const [file, bytes] of [['scenarios/startup.txt', fs.readFileSync(path.join(scenarioDir, 'startup.txt'))],
+                               ['stale.txt', Buffer.from('new')]]) {
+    const {headers, body} = await rawGet(`${origin}/${file}`, 'gzip');
+    assert.equal(headers['content-encoding'], undefined, file);
+    assert.deepEqual(body, bytes, file);
+  }
+});
 
 test('a table typed in the page is kept across a reload and downloads as the native program wrote it', async () => {
   const native = runNative('table');
