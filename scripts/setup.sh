@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing dronvik need on Debian, when it is missing:
-# the native program, and the web page (emscripten builds it, Chromium runs its tests).
+# the native program, and the web page (emscripten builds it, binaryen's wasm-opt shrinks it,
+# Chromium runs its tests).
 set -euo pipefail
 
 packages=(
@@ -10,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils
   desktop-file-utils dpkg-dev
-  emscripten node-acorn chromium python3
+  emscripten binaryen node-acorn chromium python3
 )
 # The page tests install puppeteer-core with npm; a machine without one takes Debian's.
 command -v npm >/dev/null || packages+=(npm)

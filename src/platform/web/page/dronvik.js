@@ -334,8 +334,10 @@ Module.dronvikPage = (() => {
     });
   }
 
-  Module.preRun = Module.preRun || [];
-  Module.preRun.push(() => {
+  // Drive C: is read from IndexedDB while the program is still downloading (preInit runs as
+  // soon as the file system exists; preRun only once the program is there), so the first
+  // frame does not wait for it.
+  Module.preInit = () => {
     ENV.DRONVIK_C = DRIVE;
     addRunDependency('drive C');
     if (scriptUrl) {
@@ -355,7 +357,7 @@ Module.dronvikPage = (() => {
                                               [['Prevzemi tukaj', takeOver]]),
       handOver,
     }).then(() => drive.load()).then(() => removeRunDependency('drive C'));
-  });
+  };
 
   function runMain(args) {
     const words = ['dronvik', ...args];
