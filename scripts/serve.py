@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Serves the page's folder over HTTP, as a static web server with precompressed files does:
 a request for X is answered with X.gz (Content-Encoding: gzip) when the client accepts
-gzip and X.gz lies beside X. Loopback only unless told otherwise.
+gzip and X.gz lies beside X, made from it (not older). Loopback only unless told otherwise.
   scripts/serve.py [--bind ADDRESS] [--port N] FOLDER   (port 0: any free port)
 Prints "serving http://ADDRESS:PORT/" once it listens."""
 import argparse
@@ -27,11 +27,20 @@ def accepts_gzip(header):
     return False
 
 
+def packed_copy_fits(path, packed):
+    """Whether a file has a gzipped copy made from it (not older: a stale copy would send
+    the page of an earlier build)."""
+    try:
+        return os.path.isfile(path) and os.path.getmtime(packed) >= os.path.getmtime(path)
+    except OSError:
+        return False
+
+
 class Handler(http.server.SimpleHTTPRequestHandler):
     def send_head(self):
         path = self.translate_path(self.path)
         packed = path + '.gz'
-        if os.path.isdir(path) or not os.path.isfile(packed):
+        if not packed_copy_fits(path, packed):
             return super().send_head()
         if not accepts_gzip(self.headers.get('Accept-Encoding', '')):
             self.vary = True
