@@ -37,6 +37,8 @@ def packed_copy_fits(path, packed):
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
+    protocol_version = 'HTTP/1.1'  # keeps connections open, as real servers do
+
     def send_head(self):
         path = self.translate_path(self.path)
         packed = path + '.gz'
