@@ -23,7 +23,8 @@ const slowNetwork = {offline: false, latency: 40, downloadThroughput: 10e6 / 8, 
 
 // The page's files (packed ones too) and the script to play.
 const served = fs.mkdtempSync(path.join(os.tmpdir(), 'dronvik-bench-'));
-for (const name of fs.readdirSync(pageDir).filter(name => /^(index\.html|dronvik\.)/.test(name)))
+const pageFiles = fs.readdirSync(pageDir).filter(name => /\.(html|js|wasm|data)(\.gz)?$/.test(name));
+for (const name of pageFiles)
   fs.symlinkSync(path.join(pageDir, name), path.join(served, name));
 const rows = Array.from({length: 150}, () => ['Home', '"1"', ...Array(21).fill('Tab'), '"1"', 'Down']);
 fs.writeFileSync(path.join(served, 'run.txt'),
@@ -80,9 +81,9 @@ const firstFrame = page => page.waitForFunction(() => performance.getEntriesByNa
 
 try {
   console.log(`machine: ${cpu}, ${os.cpus().length} cores, load ${load}; ${await browser.version()}`);
-  const packed = fs.readdirSync(pageDir).filter(name => name.endsWith('.gz'));
+  const packed = pageFiles.filter(name => name.endsWith('.gz'));
   const bytes = names => names.reduce((sum, name) => sum + fs.statSync(path.join(pageDir, name)).size, 0);
-  console.log(`page: ${bytes(['index.html', 'dronvik.js', 'dronvik.wasm', 'dronvik.data'])} bytes, ` +
+  console.log(`page: ${bytes(pageFiles.filter(name => !name.endsWith('.gz')))} bytes, ` +
               `${packed.length ? `${bytes(packed)} bytes gzipped` : 'no .gz files'}`);
 
   const slow = [], fast = [];
