@@ -7,8 +7,8 @@
 #include "cardsim/simulatedcard.h"
 #include "platform/headless/script.h"
 #include "platform/realports.h"
-#include "runner/runpause.h"
-#include "runner/runstatus.h"
+#include "runstatus/runpause.h"
+#include "runstatus/runstatus.h"
 
 namespace app {
 namespace {

@@ -11,8 +11,8 @@
 #include "cardpanel/view.h"
 #include "platform/cp852.h"
 #include "platform/host.h"
-#include "runner/runpause.h"
-#include "runner/runstatus.h"
+#include "runstatus/runpause.h"
+#include "runstatus/runstatus.h"
 
 namespace cardpanel {
 namespace {
@@ -212,7 +212,7 @@ void DrawRunStatus(Painter& paint, const PanelView& view) {
         return;
     }
     Heading(paint, 8, PauseButton().left - 4, kRunTop, "IZVAJANJE"_cp);
-    DrawRunButtons(paint, view.paused);
+    DrawRunButtons(paint, !view.pauseNotice.empty());
     DrawListedRows(paint, view);
     constexpr int kHold = kListedRowLines;  // the first line of what holds the row
     if (view.inputTest) {
@@ -236,7 +236,9 @@ void DrawRunStatus(Painter& paint, const PanelView& view) {
     if (view.decisecondsLeft)
         paint.Text(8, RunLine(kHold + 3), std::string("ČAS: ŠE"_cp) + Printed(" %.1f s", *view.decisecondsLeft / 10.0),
                    kYellow);
+    // A stopping run cannot stand still: its key ends every pause at once.
     if (view.stopping) paint.Text(8, RunLine(kHold + 4), "USTAVITEV PO TEJ VRSTICI", kLightRed);
+    else if (!view.pauseNotice.empty()) paint.Text(8, RunLine(kHold + 4), view.pauseNotice, kYellow);
 }
 
 // The volts at column `x` of the slider's track, on or beyond it.
@@ -252,7 +254,7 @@ int CardPanel::Width() const { return kPanelWidth; }
 namespace {
 
 PanelView PanelViewNow(const cardsim::SimulatedCard& card) {
-    return CapturePanelView(card, runner::CurrentRunStatus(), runner::RowsAroundRunningRow(), runner::RunPaused());
+    return CapturePanelView(card, runner::CurrentRunStatus(), runner::RowsAroundRunningRow(), runner::PauseNotice());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "cardpanel/controls.h"
 #include "cardsim/sources.h"
@@ -16,7 +17,7 @@ int Deciseconds(double seconds) { return static_cast<int>(std::lround(seconds * 
 }  // namespace
 
 PanelView CapturePanelView(const cardsim::SimulatedCard& card, const runner::RunStatus& status,
-                           const std::vector<runner::ListedRow>& rows, bool paused) {
+                           const std::vector<runner::ListedRow>& rows, std::string pauseNotice) {
     using Source = cardsim::AnalogWiring::Source;
     PanelView view;
     view.inputs = card.Inputs();
@@ -33,7 +34,7 @@ PanelView CapturePanelView(const cardsim::SimulatedCard& card, const runner::Run
 
     view.running = status.running;
     if (!status.running) return view;
-    view.paused = paused;
+    view.pauseNotice = std::move(pauseNotice);
     view.row = status.row;
     view.stopping = status.stopping;
     view.rows = rows;

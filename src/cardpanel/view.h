@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cardsim/simulatedcard.h"
-#include "runner/runstatus.h"
+#include "runstatus/runstatus.h"
 
 namespace cardpanel {
 
@@ -36,7 +36,7 @@ struct PanelView {
 
     // The run.
     bool running = false;
-    bool paused = false;
+    std::string pauseNotice;  // empty while not paused
     int row = 0;
     std::vector<runner::ListedRow> rows;  // around the running one, which is among them
     std::optional<InputTest> inputTest;
@@ -48,6 +48,6 @@ struct PanelView {
 };
 
 PanelView CapturePanelView(const cardsim::SimulatedCard& card, const runner::RunStatus& status,
-                           const std::vector<runner::ListedRow>& rows, bool paused);
+                           const std::vector<runner::ListedRow>& rows, std::string pauseNotice);
 
 }  // namespace cardpanel

@@ -12,6 +12,7 @@ namespace display {
 namespace {
 
 std::string lastTextShown = " ";
+std::string hintShown;  // what the hint line shows
 // Empty until a Show operation drew the lamps: a Draw operation paints them dark, which
 // shows no card state, so the first Show after it always draws.
 std::optional<std::uint16_t> lastOutputsShown;
@@ -291,12 +292,18 @@ void ShowTextLine(int window, std::string_view text) {
     SetDrawColor(TextBlack());
     WriteText(kTextPosition, 20, 65, text);
     lastTextShown = text;
+    if (window == CardWindow::Hint) hintShown = text;
     SetDrawColor(ColorMap(graph::LightGreen));
 }
 
 void ShowComment(std::string_view text) { ShowTextLine(CardWindow::Comment, text); }
 
-void ShowHint(std::string_view text) { DrawTextPanel(CardWindow::Hint, text); }
+void ShowHint(std::string_view text) {
+    DrawTextPanel(CardWindow::Hint, text);
+    hintShown = text;
+}
+
+const std::string& HintShown() { return hintShown; }
 
 std::size_t TextLineCapacity(int window) {
     SelectWindow(window);

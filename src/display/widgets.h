@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "display/charts.h"    // PlotTimeGraph
@@ -52,6 +53,8 @@ void ShowTextLine(int window, std::string_view text);
 void ShowComment(std::string_view text);  // ShowTextLine on the comment window
 // The hint line drawn anew with `text`; the comment line's erasing is left alone.
 void ShowHint(std::string_view text);
+// The text the hint line shows now.
+const std::string& HintShown();
 // How many characters a text line of window n shows whole; the rest is clipped.
 std::size_t TextLineCapacity(int window);
 

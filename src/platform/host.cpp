@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cassert>
 #include <csignal>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -127,18 +128,28 @@ bool Host::InputForTheProgram() const {
 void Host::HoldWhilePaused() {
     // How often a held program looks at its input; the host presents meanwhile.
     constexpr std::uint64_t kHoldPollMicros = 20'000;
+    if (!paused_) return;
+    bool held = false;  // input queued before the hold began is no answer to it
     while (paused_) {
         if (InputForTheProgram()) {
+            pauseEndedByKey_ = held && std::any_of(queue_.begin(), queue_.end(), [](const InputEvent& event) {
+                return event.type == InputEvent::Type::Key;
+            });
             ResumeProgram();
             break;
         }
+        if (!held && holdNotice_) holdNotice_(true);
+        held = true;
         // Nothing else is for a paused run, and queued it would stop the script's items.
         queue_.clear();
         SleepUntil(ClockMicros() + kHoldPollMicros);
         Pump();
         QueueQuitRequest();
     }
+    if (held && holdNotice_) holdNotice_(false);
 }
+
+bool Host::TakePauseEndedByKey() { return std::exchange(pauseEndedByKey_, false); }
 
 std::uint64_t Host::NowMicros() {
     DeliverDueTicks();

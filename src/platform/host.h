@@ -73,6 +73,12 @@ public:
     bool ProgramPaused() const { return paused_; }
     // Holds the caller here while the program is paused.
     void HoldWhilePaused();
+    // Whether a key that came while the program was held ended the hold, since last asked.
+    bool TakePauseEndedByKey();
+    // Called with true when a hold begins and with false when it ends, so that the program
+    // can say on its screen that it stands still; nullptr for none.
+    using HoldNotice = void (*)(bool holding);
+    void SetHoldNotice(HoldNotice notice) { holdNotice_ = notice; }
 
     // Speaker.
     virtual void Sound(std::uint16_t hz) = 0;
@@ -138,6 +144,8 @@ private:
     std::uint64_t ticksDelivered_ = 0;
     std::uint64_t nextTickDue_ = 0;  // TickDue(ticksDelivered_ + 1), on the program's clock
     bool paused_ = false;
+    bool pauseEndedByKey_ = false;
+    HoldNotice holdNotice_ = nullptr;
     std::uint64_t pausedAt_ = 0;    // host clock
     std::uint64_t heldMicros_ = 0;  // host time spent paused, before the present pause
     PortBus* ports_ = nullptr;

@@ -3,7 +3,7 @@
 #include "graph/graph.h"
 #include "runner/rowdecode.h"
 #include "runner/runner.h"
-#include "runner/runstatus.h"
+#include "runstatus/runstatus.h"
 #include "runner/sequence.h"
 
 namespace runner {

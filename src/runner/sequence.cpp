@@ -14,9 +14,9 @@
 #include "platform/host.h"
 #include "runner/rowdecode.h"
 #include "runner/runner.h"
-#include "runner/runpause.h"
+#include "runstatus/runpause.h"
 #include "runner/runstate.h"
-#include "runner/runstatus.h"
+#include "runstatus/runstatus.h"
 
 namespace runner {
 namespace {
@@ -84,6 +84,17 @@ void DropNonKeyEvents(platform::Host& host) {
     while (host.EventPending() && !host.KeyPressed()) host.PollEvent();
 }
 
+// While the run is held, the hint line says so in place of what it showed.
+void ShowHoldNotice(bool holding) {
+    static std::string hintBefore;
+    if (holding) {
+        hintBefore = display::HintShown();
+        display::ShowHint(PauseNotice());
+    } else {
+        display::ShowHint(hintBefore);
+    }
+}
+
 // The steps of a run, named after what they do; each returns the step that follows.
 enum class Step : std::uint8_t { FirstRow, NextRow, Return, RowStart, Execute, Call, EndOfPass, End };
 
@@ -95,6 +106,7 @@ public:
     void Run() {
         kind_.showScreen();
         BeginRunStatus();
+        platform::TheHost().SetHoldNotice(ShowHoldNotice);
         SetStatusRowReader([this](int row) { return PeekComment(row); });
         stream_.Reset();
         stopRequested_ = false;
@@ -103,6 +115,7 @@ public:
         platform::TheHost().ReadKey();  // the key that stopped the run, discarded
         graph::CloseGraph();
         ClearPastTheEnd(stream_);
+        platform::TheHost().SetHoldNotice(nullptr);
         EndRunStatus();
         EndRunPause();
     }
@@ -156,6 +169,7 @@ private:
     // The key stays pending. A table without an end row has none to execute: the search
     // gives up at the first read past the last row and the run ends at once.
     Step FindEndRow() {
+        TakeKeyThatEndedPause();  // the end row runs its time
         SeekRow(0);
         do {
             if (!ReadRow()) return Step::End;
@@ -171,7 +185,6 @@ private:
         line += " <";
         display::ShowComment(line);
         SetStatusRow(RowCounter, Comment());
-        AtRowStart();
         ExecutedRow report;
         report.actionsRan = kind_.execute(row_, report);
         if (rowObserver) {
@@ -179,6 +192,9 @@ private:
             report.comment = Comment();
             rowObserver(report);
         }
+        // A step holds the run here, where the panel's row, its conditions and the card's
+        // outputs all belong to the row just run.
+        AtRowEnd();
         if (IsCall(Comment()) && report.actionsRan) return Step::Call;
         if (stopRequested_) return Step::End;
         if (IsEndRow(Comment())) return Step::EndOfPass;
@@ -307,8 +323,9 @@ TimedPhase::TimedPhase(double seconds) : endTick_(EndTick(seconds)) {
 TimedPhase::~TimedPhase() { ClearStatusTicksLeft(); }
 
 bool TimedPhase::Over() {
-    // A request to quit cannot wait for the phase: the run goes on to its end row at once.
-    if (platform::TheHost().QuitPending()) return true;
+    // A request to quit cannot wait for the phase, nor a key pressed while the run stood
+    // still to be stopped: the run goes on to its end row at once.
+    if (platform::TheHost().QuitPending() || TakeKeyThatEndedPause()) return true;
     const std::uint32_t ticks = card::ReadUptimeTicks();
     if (ticks >= endTick_) return true;
     const std::uint32_t left = endTick_ - ticks;

@@ -13,7 +13,7 @@
 #include "panel_fixture.h"
 #include "platform/cp852.h"
 #include "platform/png.h"
-#include "runner/runstatus.h"
+#include "runstatus/runstatus.h"
 
 namespace cardpanel {
 namespace {

@@ -15,7 +15,7 @@
 #include "runner/runner.h"
 #include "runner/runner_fixture.h"
 #include "runner/runstate.h"
-#include "runner/runstatus.h"
+#include "runstatus/runstatus.h"
 #include "runner/sequence.h"
 
 namespace runner_testing {

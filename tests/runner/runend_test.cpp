@@ -15,7 +15,7 @@
 #include "platform/keys.h"
 #include "runner/runner.h"
 #include "runner/runner_fixture.h"
-#include "runner/runpause.h"
+#include "runstatus/runpause.h"
 #include "runner/sequence.h"
 
 namespace runner_testing {

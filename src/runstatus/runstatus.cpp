@@ -1,4 +1,4 @@
-#include "runner/runstatus.h"
+#include "runstatus/runstatus.h"
 
 #include <algorithm>
 
