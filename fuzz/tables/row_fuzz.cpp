@@ -37,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     --size;
     if (kind == 0) {
         auto row = RowFrom<GeneralRow>(data, size);
-        const RowCheck check = CheckGeneralRow(row);
-        if (check.FieldMessages.size() != static_cast<std::size_t>(check.CorrectedFields)) std::abort();
+        CheckGeneralRow(row);
+        if (CheckGeneralRow(row).HasError()) std::abort();  // a corrected row is correct
         ExpectInputsChecked(row, GeneralField::V1, 8);
         for (int k = 1; k <= 3; ++k)
             if (row.Text(Nth(GeneralField::M1, k)).size() > 2) std::abort();

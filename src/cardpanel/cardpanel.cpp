@@ -205,6 +205,38 @@ void DrawListedRows(Painter& paint, const PanelView& view) {
     }
 }
 
+// What holds the row: its input test, its A/D window and the time it has left.
+void DrawConditions(Painter& paint, int first, const PanelView& view) {
+    if (view.inputTest) {
+        paint.Text(kConditionLeft, RunLine(first), "1 2 3 4 5 6 7 8", kDarkGrey);
+        DrawInputCondition(paint, RunLine(first + 1), *view.inputTest, view.inputs);
+    } else {
+        paint.Text(8, RunLine(first + 1), "VHODI BREZ POGOJA"_cp, kLightGrey);
+    }
+    if (const auto& window = view.analogTest) {
+        const bool inside = window->readingCentivolts >= window->lowCentivolts &&
+                            window->readingCentivolts <= window->highCentivolts;
+        paint.Text(8, RunLine(first + 2),
+                   "A/D" + Printed(" %.2f", window->lowCentivolts / 100.0) +
+                       Printed("-%.2f V", window->highCentivolts / 100.0),
+                   kLightGrey);
+        paint.TextRight(kContentRight, RunLine(first + 2), Printed("%.2f V", window->readingCentivolts / 100.0),
+                        inside ? kLightGreen : kLightRed);
+    } else {
+        paint.Text(8, RunLine(first + 2), "A/D BREZ POGOJA"_cp, kLightGrey);
+    }
+    if (view.decisecondsLeft)
+        paint.Text(8, RunLine(first + 3), std::string("ČAS: ŠE"_cp) + Printed(" %.1f s", *view.decisecondsLeft / 10.0),
+                   kYellow);
+}
+
+// An erroneous row's causes, as many as there are lines before `end`.
+void DrawRowError(Painter& paint, int first, int end, const std::vector<std::string>& causes) {
+    for (std::size_t i = 0; i < causes.size() && first + static_cast<int>(i) < end; ++i)
+        paint.Text(8, RunLine(first + static_cast<int>(i)), std::string_view(causes[i]).substr(0, kMaxLineChars),
+                   kLightRed);
+}
+
 void DrawRunStatus(Painter& paint, const PanelView& view) {
     if (!view.running) {
         Heading(paint, 8, kContentRight, kRunTop, "IZVAJANJE"_cp);
@@ -215,30 +247,16 @@ void DrawRunStatus(Painter& paint, const PanelView& view) {
     DrawRunButtons(paint, !view.pauseNotice.empty());
     DrawListedRows(paint, view);
     constexpr int kHold = kListedRowLines;  // the first line of what holds the row
-    if (view.inputTest) {
-        paint.Text(kConditionLeft, RunLine(kHold), "1 2 3 4 5 6 7 8", kDarkGrey);
-        DrawInputCondition(paint, RunLine(kHold + 1), *view.inputTest, view.inputs);
+    constexpr int kNotice = kHold + 4;          // the last line: what the run waits for
+    if (!view.rowErrorCauses.empty()) {
+        DrawRowError(paint, kHold, kNotice, view.rowErrorCauses);
     } else {
-        paint.Text(8, RunLine(kHold + 1), "VHODI BREZ POGOJA"_cp, kLightGrey);
+        DrawConditions(paint, kHold, view);
     }
-    if (const auto& window = view.analogTest) {
-        const bool inside = window->readingCentivolts >= window->lowCentivolts &&
-                            window->readingCentivolts <= window->highCentivolts;
-        paint.Text(8, RunLine(kHold + 2),
-                   "A/D" + Printed(" %.2f", window->lowCentivolts / 100.0) +
-                       Printed("-%.2f V", window->highCentivolts / 100.0),
-                   kLightGrey);
-        paint.TextRight(kContentRight, RunLine(kHold + 2), Printed("%.2f V", window->readingCentivolts / 100.0),
-                        inside ? kLightGreen : kLightRed);
-    } else {
-        paint.Text(8, RunLine(kHold + 2), "A/D BREZ POGOJA"_cp, kLightGrey);
-    }
-    if (view.decisecondsLeft)
-        paint.Text(8, RunLine(kHold + 3), std::string("ČAS: ŠE"_cp) + Printed(" %.1f s", *view.decisecondsLeft / 10.0),
-                   kYellow);
     // A stopping run cannot stand still: its key ends every pause at once.
-    if (view.stopping) paint.Text(8, RunLine(kHold + 4), "USTAVITEV PO TEJ VRSTICI", kLightRed);
-    else if (!view.pauseNotice.empty()) paint.Text(8, RunLine(kHold + 4), view.pauseNotice, kYellow);
+    if (view.stopping) paint.Text(8, RunLine(kNotice), "USTAVITEV PO TEJ VRSTICI", kLightRed);
+    else if (!view.pauseNotice.empty()) paint.Text(8, RunLine(kNotice), view.pauseNotice, kYellow);
+    else if (!view.rowErrorCauses.empty()) paint.Text(8, RunLine(kNotice), runner::kRowErrorKey, kYellow);
 }
 
 // The volts at column `x` of the slider's track, on or beyond it.

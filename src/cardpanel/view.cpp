@@ -37,6 +37,7 @@ PanelView CapturePanelView(const cardsim::SimulatedCard& card, const runner::Run
     view.pauseNotice = std::move(pauseNotice);
     view.row = status.row;
     view.stopping = status.stopping;
+    view.rowErrorCauses = status.rowErrorCauses;
     view.rows = rows;
     if (status.inputs) view.inputTest = PanelView::InputTest{status.inputs->mask, status.inputs->care};
     if (const auto& window = status.analogWindow)

@@ -43,6 +43,7 @@ struct PanelView {
     std::optional<AnalogTest> analogTest;
     std::optional<int> decisecondsLeft;
     bool stopping = false;
+    std::vector<std::string> rowErrorCauses;
 
     bool operator==(const PanelView&) const = default;
 };

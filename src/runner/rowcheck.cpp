@@ -1,5 +1,7 @@
 #include "runner/rowcheck.h"
 
+#include <utility>
+
 namespace runner {
 
 using tables::GeneralField;
@@ -8,15 +10,14 @@ using tables::TrafficLightField;
 
 namespace {
 
-// Cuts a field that holds more than `allowed` characters; the message, when there is
-// one, is followed by the text as it was.
+// Cuts a field that holds more than `allowed` characters; its message is followed by the
+// text as it was.
 template <typename Row, typename Field>
 void LimitLength(Row& row, Field field, std::size_t allowed, const std::string& message, RowCheck& check) {
     const std::string_view text = row.Text(field);
     if (text.size() <= allowed) return;
-    if (!message.empty()) check.FieldMessages.push_back(message + std::string(text));
+    check.Causes.push_back(message + std::string(text));
     row.SetText(field, text.substr(0, allowed));
-    ++check.CorrectedFields;
 }
 
 // An input field that is neither "1" nor "0" tests nothing; it is no error.
@@ -48,13 +49,17 @@ RowCheck CheckGeneralRow(tables::GeneralRow& row) {
 }
 
 RowCheck CheckTrafficLightRow(tables::TrafficLightRow& row) {
-    static constexpr TrafficLightField kSingleCharacterFields[] = {
-        TrafficLightField::V1,  TrafficLightField::V2,  TrafficLightField::V3,  TrafficLightField::V4,
-        TrafficLightField::RD1, TrafficLightField::RU1, TrafficLightField::ZE1, TrafficLightField::RD2,
-        TrafficLightField::RU2, TrafficLightField::ZE2,
+    // Named as the table's columns are, for the card panel only.
+    static constexpr std::pair<TrafficLightField, const char*> kSingleCharacterFields[] = {
+        {TrafficLightField::V1, "V1"},   {TrafficLightField::V2, "V2"},   {TrafficLightField::V3, "V3"},
+        {TrafficLightField::V4, "V4"},   {TrafficLightField::RD1, "RD1"}, {TrafficLightField::RU1, "RU1"},
+        {TrafficLightField::ZE1, "ZE1"}, {TrafficLightField::RD2, "RD2"}, {TrafficLightField::RU2, "RU2"},
+        {TrafficLightField::ZE2, "ZE2"},
     };
     RowCheck check;
-    for (const TrafficLightField field : kSingleCharacterFields) LimitLength(row, field, 1, {}, check);
+    check.CausesOnCommentLine = false;
+    for (const auto& [field, name] : kSingleCharacterFields)
+        LimitLength(row, field, 1, std::string("NAPAKA ") + name + ":  ", check);
     ClearUnknownInputs(row, TrafficLightField::V1, 4);
     return check;
 }
@@ -75,6 +80,12 @@ std::string RowErrorLine(std::uint16_t rowCounter, std::size_t width) {
         words = lastBlank == std::string_view::npos ? std::string_view{} : words.substr(0, lastBlank + 1);
     }
     return std::string(words) + number;
+}
+
+std::string RowErrorHint(const RowCheck& check, std::size_t width) {
+    if (!check.HasError()) return {};
+    const std::string both = check.Causes.front() + " (TIPKA: KONEC)";
+    return both.size() <= width ? both : std::string(kRowErrorKey);
 }
 
 }  // namespace runner

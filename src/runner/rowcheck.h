@@ -5,20 +5,23 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "runstatus/runstatus.h"  // kRowErrorKey
 #include "tables/rowrecord.h"
 
 namespace runner {
 
 struct RowCheck {
-    // Comment-line texts, one per corrected field in check order; each replaces the one
-    // before, and each is followed by a 1 ms wait. Traffic-light rows have none.
-    std::vector<std::string> FieldMessages;
-    // Fields cut to their allowed length; any makes the row erroneous.
-    int CorrectedFields = 0;
+    // One per field cut to its allowed length, in check order: the field's message and the
+    // text it held, as "NAPAKA RELE4:  11".
+    std::vector<std::string> Causes;
+    // Whether the comment line shows them, each replacing the one before and each followed
+    // by a 1 ms wait; the traffic-light check names no field there.
+    bool CausesOnCommentLine = true;
 
-    bool HasError() const { return CorrectedFields > 0; }
+    bool HasError() const { return !Causes.empty(); }
 };
 
 RowCheck CheckGeneralRow(tables::GeneralRow& row);
@@ -30,6 +33,9 @@ std::string RowErrorLine(std::uint16_t rowCounter);
 // and the row number always stays whole.
 std::string RowErrorLine(std::uint16_t rowCounter, std::size_t width);
 
+// The hint line while an erroneous row waits for its key: the first cause and, briefly,
+// what the key does, in at most `width` characters; else what the key does, in full.
+std::string RowErrorHint(const RowCheck& check, std::size_t width);
 // How an erroneous row is announced after the last field message.
 inline constexpr unsigned kRowErrorToneHz = 220;
 inline constexpr unsigned kRowErrorToneMs = 1220;

@@ -352,12 +352,17 @@ void AwaitTicks(std::uint32_t ticks) {
 
 void ReportRowCheck(const RowCheck& check) {
     platform::Host& host = platform::TheHost();
-    for (std::size_t i = 0; i < static_cast<std::size_t>(check.CorrectedFields); ++i) {
-        if (i < check.FieldMessages.size()) display::ShowComment(check.FieldMessages[i]);
+    for (const std::string& cause : check.Causes) {
+        if (check.CausesOnCommentLine) display::ShowComment(cause);
         host.Delay(kFieldMessageWaitMs);
     }
     if (!check.HasError()) return;
     display::ShowComment(RowErrorLine(RowCounter, display::TextLineCapacity(display::CardWindow::Comment)));
+    // The field messages went by in a millisecond: the cause stays where it can be read,
+    // with what the key does, until the key comes.
+    SetStatusRowError(check.Causes);
+    const std::string hintBefore = display::HintShown();
+    display::ShowHint(RowErrorHint(check, display::TextLineCapacity(display::CardWindow::Hint)));
     host.Sound(static_cast<std::uint16_t>(kRowErrorToneHz));
     // Tick by tick, so that a request to quit need not hear it out.
     for (std::uint32_t left = kRowErrorToneMs; left > 0 && !host.QuitPending();) {
@@ -367,6 +372,8 @@ void ReportRowCheck(const RowCheck& check) {
     }
     host.NoSound();
     while (!host.KeyPressed()) AwaitTicks(1);
+    display::ShowHint(hintBefore);
+    ClearStatusRowError();
 }
 
 void SetRowObserver(std::function<void(const ExecutedRow&)> observer) { rowObserver = std::move(observer); }

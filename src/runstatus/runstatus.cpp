@@ -1,6 +1,7 @@
 #include "runstatus/runstatus.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace runner {
 namespace {
@@ -52,6 +53,7 @@ void SetStatusRow(int row, std::string_view comment) {
     status.inputs.reset();
     status.analogWindow.reset();
     status.ticksLeft.reset();
+    status.rowErrorCauses.clear();
 }
 
 void SetStatusInputCondition(std::uint8_t mask, std::uint8_t care) {
@@ -67,5 +69,9 @@ void SetStatusTicksLeft(std::uint32_t ticks) { status.ticksLeft = ticks; }
 void ClearStatusTicksLeft() { status.ticksLeft.reset(); }
 
 void SetStatusStopping() { status.stopping = true; }
+
+void SetStatusRowError(std::vector<std::string> causes) { status.rowErrorCauses = std::move(causes); }
+
+void ClearStatusRowError() { status.rowErrorCauses.clear(); }
 
 }  // namespace runner

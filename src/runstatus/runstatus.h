@@ -28,9 +28,13 @@ struct RunStatus {
     std::optional<AnalogWindow> analogWindow;
     std::optional<std::uint32_t> ticksLeft;  // of the row's timed phase
     bool stopping = false;  // a key was pressed: the run stops after the row in progress
+    // While an erroneous row waits for the key that goes on: what was wrong, a line a field.
+    std::vector<std::string> rowErrorCauses;
 };
 
 const RunStatus& CurrentRunStatus();
+// What the key does while an erroneous row waits for it, where the row's causes are shown.
+inline constexpr std::string_view kRowErrorKey = "PRITISNI TIPKO ZA KONEC";
 
 // A row of the table near the running one, for the panel's list.
 struct ListedRow {
@@ -52,6 +56,8 @@ void SetStatusAnalogWindow(double low, double high, double reading);
 void SetStatusTicksLeft(std::uint32_t ticks);
 void ClearStatusTicksLeft();
 void SetStatusStopping();  // for the rest of the run
+void SetStatusRowError(std::vector<std::string> causes);  // until cleared or the next row
+void ClearStatusRowError();
 // How to read the comment of a row of the running table's file (nothing past its end);
 // asked only when the list above is, and at most once a row.
 void SetStatusRowReader(std::function<std::optional<std::string>(int row)> reader);

@@ -12,6 +12,7 @@
 #include "display/widgets.h"
 #include "graph/graph.h"
 #include "platform/input.h"
+#include "runner/rowcheck.h"
 #include "runner/runner.h"
 #include "runner/runner_fixture.h"
 #include "runner/runstate.h"
@@ -368,6 +369,45 @@ TEST_F(GeneralRunnerTest, RowErrorSoundsTheToneWaitsForAKeyThenRunsTheCorrectedR
     EXPECT_GE(RunAccesses()[4].port.ms, host().Tones()[0].endMs) << "the row waits for the key";
 }
 
+// The field messages go by in a millisecond; while the row waits for its key, the panel's
+// status and the hint line keep the cause and say what the key does, and then let go.
+TEST_F(GeneralRunnerTest, RowErrorKeepsItsCauseInViewUntilTheKey) {
+    GeneralRow wrong = OutputRow(1);
+    wrong.SetText(GeneralField::R4, "11");
+    wrong.SetText(GeneralField::I2, "10");
+    textui::TDosStream& stream = Table<GeneralRow>({wrong, EndRow(0x800)});
+    std::vector<std::string> causes;
+    std::string hint;
+    ActWhen([&] { return !host().Tones().empty() && host().Tones().back().endMs != 0; },
+            [&] {
+                causes = runner::CurrentRunStatus().rowErrorCauses;
+                hint = display::HintShown();
+                host().PushKey(platform::kbEnter);
+            });
+    std::vector<std::string> causesAfterKey;
+    std::string hintAfterKey;
+    WatchAccesses([&](const Access&) {
+        if (!host().EventPending() || !hintAfterKey.empty()) return;
+        causesAfterKey = runner::CurrentRunStatus().rowErrorCauses;
+        hintAfterKey = display::HintShown();
+    });
+
+    runner::RunGeneralTable(stream);
+
+    EXPECT_EQ(causes, (std::vector<std::string>{"NAPAKA IZ 2:  10", "NAPAKA RELE4:  11"}));
+    EXPECT_EQ(hint, "NAPAKA IZ 2:  10 (TIPKA: KONEC)");
+    EXPECT_TRUE(causesAfterKey.empty());
+    EXPECT_EQ(hintAfterKey, "ZA IZHOD PRITISNI TIPKO < Q > !");
+}
+
+TEST(RowErrorHint, NamesTheFirstCauseWhereItFits) {
+    runner::RowCheck check;
+    check.Causes = {"NAPAKA Motor 1:  1DD", "NAPAKA RELE4:  11"};
+    EXPECT_EQ(runner::RowErrorHint(check, 35), "NAPAKA Motor 1:  1DD (TIPKA: KONEC)");
+    EXPECT_EQ(runner::RowErrorHint(check, 34), "PRITISNI TIPKO ZA KONEC");
+    EXPECT_EQ(runner::RowErrorHint(runner::RowCheck{}, 60), "");
+}
+
 TEST_F(GeneralRunnerTest, RunWithoutATickHandlerCountsTicksOfItsOwn) {
     GeneralRow timed = OutputRow(1);
     timed.SetValue(GeneralField::Cas, 1.0);
@@ -457,7 +497,7 @@ int CutOffTextPixels(platform::FrameBuffer& frame) {
 TEST_F(GeneralRunnerTest, RowErrorLineShowsTheWholeRowNumber) {
     display::ShowGeneralScreen();
     runner::RowCheck check;
-    check.CorrectedFields = 1;
+    check.Causes = {"NAPAKA RELE4:  11"};
     for (std::uint16_t row : std::initializer_list<std::uint16_t>{9, 10, 124, 9999, 65535}) {
         runner::RowCounter = row;
         host().PushKey(platform::kbEnter);  // acknowledges the error at once

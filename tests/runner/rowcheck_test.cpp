@@ -55,9 +55,9 @@ TEST(CheckGeneralRow, MessagesAndCorrections) {
         GeneralRow row;
         for (const auto& [field, text] : c.fields) row.SetText(field, text);
         const RowCheck check = CheckGeneralRow(row);
-        EXPECT_EQ(check.FieldMessages, c.messages);
+        EXPECT_EQ(check.Causes, c.messages);
+        EXPECT_TRUE(check.CausesOnCommentLine);
         EXPECT_EQ(check.HasError(), c.error);
-        EXPECT_EQ(check.CorrectedFields, static_cast<int>(c.messages.size()));
         for (const auto& [field, text] : c.corrected) EXPECT_EQ(row.Text(field), text);
     }
 }
@@ -70,7 +70,7 @@ TEST(CheckGeneralRow, DamagedLengthByteIsReportedWithTheFieldsOwnCharacters) {
     row.bytes[15] = 1;  // V4 follows directly
     row.bytes[16] = '0';
     const RowCheck check = CheckGeneralRow(row);
-    EXPECT_EQ(check.FieldMessages, Messages{"NAPAKA DD3 :  11"});
+    EXPECT_EQ(check.Causes, Messages{"NAPAKA DD3 :  11"});
     EXPECT_EQ(row.Text(GeneralField::V3), "1");
     EXPECT_EQ(row.Text(GeneralField::V4), "0");
 }
@@ -86,25 +86,25 @@ TEST(CheckGeneralRow, CorrectedRowRunsAsCorrected) {
     EXPECT_EQ(decoded.OutputWord, 1u << 9);
 }
 
+// The comment line names no field of a traffic-light row; the causes are for the panel.
 TEST(CheckTrafficLightRow, CutsWithoutFieldMessages) {
     struct Case {
         TrafficLightField field;
-        std::string text, corrected;
-        bool error;
+        std::string text, corrected, cause;
     };
     const Case cases[] = {
-        {TrafficLightField::RU1, "10", "1", true},  {TrafficLightField::ZE2, "1x", "1", true},
-        {TrafficLightField::V1, "01", "0", true},   {TrafficLightField::V2, "x", "", false},
-        {TrafficLightField::V4, "x1", "", true},    {TrafficLightField::RD2, "x", "x", false},
-        {TrafficLightField::Komentar, "#LONG NAME", "#LONG NAME", false},
+        {TrafficLightField::RU1, "10", "1", "NAPAKA RU1:  10"}, {TrafficLightField::ZE2, "1x", "1", "NAPAKA ZE2:  1x"},
+        {TrafficLightField::V1, "01", "0", "NAPAKA V1:  01"},   {TrafficLightField::V2, "x", "", ""},
+        {TrafficLightField::V4, "x1", "", "NAPAKA V4:  x1"},    {TrafficLightField::RD2, "x", "x", ""},
+        {TrafficLightField::Komentar, "#LONG NAME", "#LONG NAME", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         TrafficLightRow row;
         row.SetText(c.field, c.text);
         const RowCheck check = CheckTrafficLightRow(row);
-        EXPECT_TRUE(check.FieldMessages.empty());
-        EXPECT_EQ(check.HasError(), c.error);
+        EXPECT_FALSE(check.CausesOnCommentLine);
+        EXPECT_EQ(check.Causes, c.cause.empty() ? Messages{} : Messages{c.cause});
         EXPECT_EQ(row.Text(c.field), c.corrected);
     }
 }
