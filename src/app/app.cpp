@@ -1,5 +1,6 @@
 #include "app/app.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 
@@ -15,6 +16,7 @@
 #include "platform/host.h"
 #include "runner/measurementpoints.h"
 #include "runner/runner.h"
+#include "tables/tablewindow.h"
 #include "textui/msgbox.h"
 
 namespace app {
@@ -77,7 +79,7 @@ std::unique_ptr<TMenuBar> CardProgrammerApp::InitMenuBar(TRect r) {
                            NewItem("~P~riključitev žarnic semaforja"_cp, "F10", platform::kbF10, cmShowWiring,
                                    hcWiring))),
         NewSubMenu("~M~eritve", hcNoContext,
-                   NewMenu(NewItem("~P~rogramska tabela meritve", "", 0, cmOpenMeasurement, hcNoContext))),
+                   NewMenu(NewItem("~P~rogramska tabela meritve", "", 0, cmOpenMeasurement, hcMeasurementTable))),
         NewSubMenu("~O~kno", hcNoContext,
                    NewMenu(NewItem("~S~tran", "Alt-F1", platform::kbAltF1, cmNext, hcNoContext),
                            NewItem("~Z~oom", "Alt-F2", platform::kbAltF2, cmZoom, hcNoContext),
@@ -108,6 +110,10 @@ void CardProgrammerApp::GetEvent(TEvent& event) {
 
 void CardProgrammerApp::HandleEvent(TEvent& event) {
     TApplication::HandleEvent(event);
+    if (event.what == evKeyDown && event.keyDown.keyCode == kbSaveAndStart) {
+        ClearEvent(event);
+        return SaveAndStartTable();
+    }
     if (event.what != evCommand) return;
     switch (event.message.command) {
     case cmTile: deskTop->Tile(deskTop->GetExtent()); break;
@@ -194,6 +200,15 @@ void CardProgrammerApp::StartTable() {
 }
 
 bool TableRunning() { return running; }
+
+void CardProgrammerApp::SaveAndStartTable() {
+    if (auto* window = dynamic_cast<tables::TableWindow*>(deskTop->current)) {
+        window->Close();
+        const auto open = deskTop->SubViews();
+        if (std::find(open.begin(), open.end(), window) != open.end()) return;  // it would not close
+    }
+    StartTable();
+}
 
 int LowestFreeWindowNumber() {
     std::array<bool, 31> used{};

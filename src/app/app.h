@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/keys.h"
 #include "tables/tablekinds.h"
 #include "textui/app.h"
 #include "textui/stream.h"
@@ -23,6 +24,8 @@ inline constexpr std::uint16_t hcGeneralTable = 1, hcStartTable = 2, hcTrafficLi
 inline constexpr std::uint16_t hcMeasurementTable = 10;
 // F9 in the box that refuses F8 while table window 1 is open.
 inline constexpr std::uint16_t hcStartRefused = 30;
+// The key that saves the active table and runs (no menu item or status key shows it).
+inline constexpr platform::KeyCode kbSaveAndStart = 0x6500;  // Ctrl-F8
 
 // Shell state: the kind of the last successful open, and the file last chosen (" " until then).
 extern tables::TableKind TableKind;
@@ -61,6 +64,8 @@ public:
 
 private:
     void StartTable();
+    // Ctrl-F8: the active table window closes as with Alt-F3, its row written, and F8 follows.
+    void SaveAndStartTable();
     // For a box once the desktop is back: where the run's points went, or that they could
     // not be kept.
     struct PointsNotice {

@@ -14,6 +14,9 @@ inline constexpr std::uint16_t cmNewLine = 4421, cmRowUp = 4422, cmRowDown = 442
                                cmFirstRow = 4428, cmLastRow = 4429;
 inline constexpr std::uint16_t cmFirstTableCommand = cmCommitField, cmLastTableCommand = cmLastRow;
 
+// F9 in the question before a row is deleted.
+inline constexpr std::uint16_t hcDeleteRow = 31;
+
 // Broadcast to the desktop by a view that changed its file when it loses the focus.
 inline constexpr std::uint16_t cmTableChanged = 4405;
 

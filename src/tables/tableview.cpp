@@ -345,7 +345,8 @@ void TableView::DeleteRow() {
     if (OnAppendRow()) return EnterField();
     static constexpr textui::TMessageButton kButtons[] = {{"~D~a", textui::cmYes}, {"~N~e", textui::cmNo}};
     std::vector<std::uint8_t> bytes(recordSize_, 0);
-    if (textui::MessageBox(DeleteQuestion(curRow_ + 1u), textui::mfConfirmation, kButtons) != textui::cmYes ||
+    if (textui::MessageBox(DeleteQuestion(curRow_ + 1u), textui::mfConfirmation, kButtons, hcDeleteRow) !=
+            textui::cmYes ||
         !(SeekRow(curRow_) && ReadRow(bytes))) {
         stream_.Reset();
         return RowsChanged(curRow_);

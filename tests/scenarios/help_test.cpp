@@ -78,8 +78,30 @@ TEST_F(Help, TheRefusedStartSaysWhichWindowToCloseAndHow) {
     EXPECT_TRUE(Shows(ScreenLines("refused.txt"), "Shrani programsko tabelo"));
     const std::string text = TopicText(30);
     EXPECT_TRUE(Shows(ScreenLines("help.txt"), TopicOpening(30))) << TopicOpening(30);
-    for (const char* step : {"okno s številko 1", "Alt-1", "Alt-F3", "F8"})
+    for (const char* step : {"okno s številko 1", "Alt-1", "Alt-F3", "F8", "Napoti je okno", "Ctrl-F8"})
         EXPECT_NE(text.find(step), std::string::npos) << step;
+}
+
+// Each has a topic of its own, not the overview.
+TEST_F(Help, TheDeleteQuestionAndTheMeasurementItemHaveTheirOwnTopics) {
+    struct Case {
+        const char* name;
+        const char* reach;  // script lines that leave it in front, from the desktop
+        int topic;
+    };
+    const Case cases[] = {
+        {"delete question", "F1\n\"PROBA.DAT\"\nEnter\n\"1\"\nDown\nUp\nCtrl-Del\n", 31},
+        {"Meritve menu item", "Alt-M\n", 10},
+    };
+    const std::string overview = TopicOpening(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string opening = TopicOpening(c.topic);
+        ASSERT_NE(opening, overview);
+        auto result = Run(std::string("Enter\n") + c.reach + "F9\nscreen help.txt\nEsc\nEsc\nEsc\n");
+        EXPECT_EQ(result.exitCode, 0) << result.errors;
+        EXPECT_TRUE(Shows(ScreenLines("help.txt"), opening)) << opening;
+    }
 }
 
 TEST_F(Help, WithoutAHelpFileNothingHappensAndTheProgramGoesOn) {

@@ -142,6 +142,22 @@ TEST_F(Runs, AShotAfterTheStopKeyShowsTheStopNotice) {
     EXPECT_EQ(otherChanges, 0);
 }
 
+// After a run the table's window is window 1 again, which F8 refuses; Ctrl-F8 in it
+// writes the row just typed, closes the window and runs.
+TEST_F(Runs, CtrlF8SavesTheRowClosesTheWindowAndRuns) {
+    const std::string rows = TypeAt(0, "1") + TypeAt(22, "1") + "Down\n" + TypeAt(19, "KONEC") + "Down\n";
+    auto result = Run("Enter\nF1\n\"ZNOVA\"\nEnter\n" + rows + "Alt-F3\nF8\nwait 500\nSpace\nwait 100\n" +
+                      "Ctrl-PgUp\n" + TypeAt(23, "1") + "Ctrl-F8\nwait 500\nshot run.png\nSpace\nwait 100\n" +
+                      "trace trace.csv\nscreen after.txt\n");
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    // The second run had row 1 as typed just before Ctrl-F8: outputs 1 and 2.
+    EXPECT_NE(ReadFile(Out("trace.csv")).find("out,0x240,0x03"), std::string::npos);
+    EXPECT_EQ(platform::ReadPng(Out("run.png").string()).height, 480) << "no run";
+    const auto after = ScreenLines("after.txt");
+    EXPECT_TRUE(Shows(after, "C:\\DRONVIK\\TABELA\\ZNOVA.dat( stran : 1 )"));
+    EXPECT_FALSE(Shows(after, "Shrani programsko tabelo"));
+}
+
 TEST_F(Runs, ClosingTheWindowDuringARunEndsTheRunThenTheProgram) {
     const std::string rows = TypeAt(0, "5") + TypeAt(22, "1") + "Down\n" + TypeAt(19, "KONEC") + "Down\n";
     // The script ends while the table runs: that is the window's close request.
