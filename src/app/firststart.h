@@ -11,7 +11,8 @@ namespace app {
 std::filesystem::path InstalledDataDir();
 
 // Creates what is missing and copies the installed files that are not there yet; a file
-// the user has changed is never replaced. Returns an error text, empty on success.
+// the user has changed is never replaced, except a graphics driver file in C:\DRONVIK that
+// is no driver file. Returns an error text, empty on success.
 std::string PrepareDriveC(const std::filesystem::path& dataDir);
 
 }  // namespace app

@@ -4,11 +4,13 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "display/charts.h"
 #include "display/toolkit.h"
 #include "graph/graph.h"
 #include "platform/dos.h"
+#include "platform/host.h"
 
 namespace display {
 namespace {
@@ -74,7 +76,15 @@ void InitGraphics() {
     graph::InitGraph(driver, mode, driverDirectory);
     if (const int result = graph::GraphResult(); result != graph::grOk) {
         const std::string message = graph::GraphErrorMsg(result);
-        FailGraphics({"Napaka pri inicializaciji grafike ", "Poglej  path  do  *.BGI", message},
+        constexpr std::string_view kFirst = "Napaka pri inicializaciji grafike ", kSecond = "Poglej  path  do  *.BGI";
+        if (!platform::TheHost().screenClosesWithProgram)
+            FailGraphics({kFirst, kSecond, message}, ClearScreen::Yes, AwaitEnter::No);
+        // The window waits for a key before it closes over the message: say which, and what
+        // mends it. The start puts a missing or damaged driver back in C:\DRONVIK, not in
+        // a folder of the user's own.
+        FailGraphics({kFirst, kSecond, message,
+                      driverDirectory.empty() ? "Okno zapre katerakoli tipka; ob novem zagonu program gonilnik obnovi."
+                                              : "Okno zapre katerakoli tipka; popravi INICPATH ali ga odstrani."},
                      ClearScreen::Yes, AwaitEnter::No);
     }
 }

@@ -148,7 +148,8 @@ TEST_F(StartupTest, DamagedDriverEndsWithThreeLines) {
 }
 
 // In a window, which closes with the program, the message waits for any key or the close
-// request; on the headless host the program ends at once, its key still queued.
+// request, and a fourth line says so and what mends it; on the headless host the program
+// ends at once, its key still queued.
 TEST_F(StartupTest, AWindowKeepsTheMessageUntilAKeyOrTheCloseRequest) {
     ::setenv("INICPATH", "C:\\NIKJER", 1);
     SetFatalExitHook([] {
@@ -175,9 +176,25 @@ TEST_F(StartupTest, AWindowKeepsTheMessageUntilAKeyOrTheCloseRequest) {
             },
             testing::ExitedWithCode(1),
             Rows({"Napaka pri inicializaciji grafike ", "Poglej  path  do  *.BGI",
-                  "Device driver file not found (EGAVGA.BGI)", ""}) + c.pending)
+                  "Device driver file not found (EGAVGA.BGI)",
+                  c.window ? "Okno zapre katerakoli tipka; popravi INICPATH ali ga odstrani." : ""}) +
+                c.pending)
             << c.window;
     }
+}
+
+TEST_F(StartupTest, AWindowSaysHowToMendTheDefaultDriver) {
+    ::unsetenv("INICPATH");
+    EXPECT_EXIT(
+        {
+            host().screenClosesWithProgram = true;
+            host().PushKey(platform::kbSpace);
+            InitGraphics();
+        },
+        testing::ExitedWithCode(1),
+        Rows({"Napaka pri inicializaciji grafike ", "Poglej  path  do  *.BGI",
+              "Device driver file not found (EGAVGA.BGI)",
+              "Okno zapre katerakoli tipka; ob novem zagonu program gonilnik obnovi."}));
 }
 
 TEST_F(StartupTest, HookRunsBeforeTheExit) {

@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "scenarios/scenario.h"
 
@@ -34,6 +37,38 @@ TEST_F(OddFiles, NeitherStopTheStartNorHangAndReadAsMissing) {
         EXPECT_TRUE(Shows(help, "F9 Pomoč")) << what;
         EXPECT_FALSE(Shows(help, " Pomoč okno ")) << what;
         EXPECT_NE(result.errors.find("Poglej  path  do  *.BGI"), std::string::npos) << what << ": " << result.errors;
+    }
+}
+
+// A driver file in C:\DRONVIK that is no driver (cut short, written over) is put back at
+// start like a missing one; one in a folder of the user's own (INICPATH) stays as it is,
+// and so does any other file the user changed.
+TEST_F(OddFiles, ADamagedDriverInItsDefaultPlaceIsPutBackAtStart) {
+    struct Case {
+        const char* what;
+        const char* folder;  // on drive C:
+        std::vector<std::string> environment;
+        int exitCode;
+    } cases[] = {
+        {"default place", "DRONVIK", {}, 0},
+        {"the user's INICPATH", "BGI", {"INICPATH=C:\\BGI"}, 1},
+    };
+    const std::string damaged = "MZ\x01\x02 not a driver";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(DriveC());
+        fs::create_directories(DriveC() / "DRONVIK");
+        fs::create_directories(DriveC() / c.folder);
+        for (const char* name : {"EGAVGA.BGI", "RIDIZIV.HLP"}) {
+            std::ofstream(DriveC() / c.folder / name, std::ios::binary) << damaged;
+            std::ofstream(DriveC() / "DRONVIK" / name, std::ios::binary) << damaged;
+        }
+        // The default place is mended; the run uses the user's folder where one is set.
+        auto result = Run("Enter\nF1\n\"A\"\nEnter\nAlt-F3\nF8\nwait 100\nshot run.png\nSpace\nwait 100\n", c.environment);
+        EXPECT_EQ(result.exitCode, c.exitCode) << result.errors;
+        EXPECT_NE(ReadFile(DriveC() / "DRONVIK" / "EGAVGA.BGI"), damaged);
+        EXPECT_EQ(ReadFile(DriveC() / c.folder / "EGAVGA.BGI") == damaged, c.exitCode != 0);
+        EXPECT_EQ(ReadFile(DriveC() / "DRONVIK" / "RIDIZIV.HLP"), damaged) << "not a driver: the user's own";
     }
 }
 
