@@ -56,8 +56,8 @@ void Heading(Painter& paint, int left, int right, int top, std::string_view titl
     paint.HorizontalLine(ruleLeft, right, top + 4, kDarkGrey);
 }
 
-void Lamp(Painter& paint, Point centre, bool lit, std::uint8_t litColour, std::uint8_t darkColour = kDarkGrey) {
-    paint.Disc(centre, kLampRadius, lit ? litColour : darkColour, kLightGrey);
+void Lamp(Painter& paint, Point centre, bool lit, std::uint8_t litColour) {
+    paint.Disc(centre, kLampRadius, lit ? litColour : kDarkGrey, kLightGrey);
 }
 
 void DrawInputs(Painter& paint, std::uint8_t inputs) {
@@ -148,9 +148,12 @@ void DrawTrafficLights(Painter& paint, std::uint16_t outputs) {
         const Rect housing{top.x - margin, top.y - margin, 2 * margin + 1, bottom.y - top.y + 2 * margin + 1};
         paint.Fill(housing, kBlack);
         paint.Outline(housing, kDarkGrey);
+        // Dark is a black glass with only a rim of its colour, so that no dark lamp passes
+        // for a lit one; a lit lamp is its bright colour to a white rim.
         for (int lamp = 0; lamp < 3; ++lamp) {
             const int output = kFirstOutput[lamp] + light - 1;
-            Lamp(paint, TrafficLamp(light, lamp), outputs & (1u << (output - 1)), kLit[lamp], kDark[lamp]);
+            const bool lit = outputs & (1u << (output - 1));
+            paint.Disc(TrafficLamp(light, lamp), kLampRadius, lit ? kLit[lamp] : kBlack, lit ? kWhite : kDark[lamp]);
         }
         paint.TextCentred(top.x, bottom.y + margin + 4, "S" + Number(light), kLightGrey);
     }

@@ -60,14 +60,18 @@ TEST_F(PanelTest, TrafficLampsFollowTheirOutputs) {
     // A table that meant light 1 red and light 2 green but switched output 5 instead of 1.
     card.Out(0x240, 0x10);
     card.Out(0x241, 0x02);
-    const std::uint8_t lit[3] = {12, 14, 10}, dark[3] = {4, 6, 2};
+    // Lit: the bright colour to a white rim; dark: black glass, only its rim in a dim shade.
+    const std::uint8_t lit[3] = {12, 14, 10}, dim[3] = {4, 6, 2};
     const bool on[2][3] = {{false, true, false}, {false, false, true}};
     const platform::FrameBuffer& drawn = Drawn();
     for (int light = 1; light <= 2; ++light)
         for (int lamp = 0; lamp < 3; ++lamp) {
             const Point centre = TrafficLamp(light, lamp);
-            EXPECT_EQ(drawn.At(centre.x, centre.y), on[light - 1][lamp] ? lit[lamp] : dark[lamp])
-                << "light " << light << " lamp " << lamp;
+            const bool isOn = on[light - 1][lamp];
+            for (const Point inside : {centre, Point{centre.x + kLampRadius - 2, centre.y}})
+                EXPECT_EQ(drawn.At(inside.x, inside.y), isOn ? lit[lamp] : 0) << "light " << light << " lamp " << lamp;
+            EXPECT_EQ(drawn.At(centre.x + kLampRadius, centre.y), isOn ? 15 : dim[lamp])
+                << "rim of light " << light << " lamp " << lamp;
         }
 }
 
@@ -181,6 +185,25 @@ TEST_F(RunStatusTest, ShowsTheAnalogWindowAndTheTimeLeft) {
     EXPECT_EQ(TextAt(8, RunLine(kAnalogLine), 15), "A/D BREZ POGOJA"_cp);
     EXPECT_EQ(TextAt(8, RunLine(kTimeLine), 13), std::string(13, ' '));
     EXPECT_EQ(Line(kStopLine), "USTAVITEV PO TEJ VRSTICI") << "on to the end row";
+}
+
+// While an erroneous row waits for its key, its causes stand where its conditions would,
+// with what the key does under them; the next row takes them away.
+TEST_F(RunStatusTest, ShowsARowErrorsCausesAndTheKeyThatGoesOn) {
+    runner::BeginRunStatus();
+    runner::SetStatusRow(2, "NAPAKA"_cp);
+    runner::SetStatusInputCondition(0x01, 0x01);
+    runner::SetStatusRowError({"NAPAKA IZ 2:  10", "NAPAKA RELE4:  11"});
+    Drawn();
+    EXPECT_EQ(TextAt(8, RunLine(kListedRowLines), 16), "NAPAKA IZ 2:  10");
+    EXPECT_EQ(TextColourAt(8, RunLine(kListedRowLines)), 12);
+    EXPECT_EQ(TextAt(8, RunLine(kListedRowLines + 1), 17), "NAPAKA RELE4:  11");
+    EXPECT_EQ(TextAt(8, RunLine(kStopLine), 23), "PRITISNI TIPKO ZA KONEC");
+
+    runner::SetStatusRow(3, "KONEC"_cp);
+    Drawn();
+    EXPECT_EQ(TextAt(8, RunLine(kConditionLine), 17), "VHODI BREZ POGOJA"_cp);
+    EXPECT_EQ(Line(kStopLine), std::string(24, ' '));
 }
 
 TEST_F(RunStatusTest, ListsTheRowBeforeTheRunningOneOnABarAndTheNextTwo) {
