@@ -1,14 +1,28 @@
 #include "platform/sdl/tone.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <cmath>
+#include <cstdio>
 
 namespace platform {
 namespace {
 
 // Loud enough to hear, well below clipping: the speaker was no hi-fi.
 constexpr Sint16 kAmplitude = 6000;
+
+extern "C" void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// On a PC without sound, ALSA writes eight lines of its configuration's errors to stderr
+// when SDL tries it. SDL loads the library itself; loaded first, the same library takes
+// a handler that keeps quiet, and the failure is said once, in one line.
+void QuietenAlsa() {
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_GLOBAL);
+    if (!alsa) return;
+    if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"))) set(IgnoreAlsaError);
+}
 
 }  // namespace
 
@@ -21,7 +35,8 @@ bool SquareTone::Open() {
     if (device_) return true;
     if (openFailed_) return false;
     openFailed_ = true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    QuietenAlsa();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return SayNoSound();
     SDL_AudioSpec wanted{};
     wanted.freq = 44100;
     wanted.format = AUDIO_S16SYS;
@@ -31,11 +46,16 @@ bool SquareTone::Open() {
     wanted.userdata = this;
     SDL_AudioSpec got{};
     device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &got, 0);
-    if (!device_) return false;
+    if (!device_) return SayNoSound();
     openFailed_ = false;
     sampleRate_ = got.freq;
     SDL_PauseAudioDevice(device_, 0);
     return true;
+}
+
+bool SquareTone::SayNoSound() {
+    std::fprintf(stderr, "dronvik: no sound device, the speaker stays silent (%s)\n", SDL_GetError());
+    return false;
 }
 
 void SquareTone::Play(std::uint16_t hz) {

@@ -18,6 +18,8 @@ public:
 private:
     static void Fill(void* self, std::uint8_t* stream, int length);
     bool Open();
+    // One line on stderr; false.
+    static bool SayNoSound();
 
     std::uint32_t device_ = 0;  // SDL_AudioDeviceID
     bool openFailed_ = false;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/sdl/tone.h"
@@ -63,6 +65,38 @@ TEST(SquareTone, PlaysItsFrequencyAndThenSilence) {
     EXPECT_NEAR(rises / seconds, 220.0, 3.0);
     EXPECT_GT(seconds, 0.2);
     EXPECT_EQ(samples.back(), 0);  // silence after Play(0)
+}
+
+// Where ALSA finds no sound card (here: no configuration at all) it would fill stderr with
+// its configuration's errors; the speaker says it is silent in one line at most.
+TEST(SquareTone, WithoutASoundDeviceSaysSoInOneLineAtMost) {
+    const auto dir = std::filesystem::temp_directory_path() / ("dronvik-alsa-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto errors = dir / "stderr.txt", config = dir / "empty.conf";
+    std::ofstream{config};
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::FILE* out = std::freopen(errors.c_str(), "w", stderr);
+        ::setenv("SDL_AUDIODRIVER", "alsa", 1);
+        ::setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
+        {
+            platform::SquareTone tone;
+            tone.Play(440);
+            tone.Play(0);
+        }
+        std::fflush(out);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::ifstream in(errors);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::filesystem::remove_all(dir);
+    EXPECT_LE(lines.size(), 1u) << (lines.empty() ? "" : lines.front() + "\n" + lines.back());
+    if (!lines.empty()) EXPECT_EQ(lines.front().rfind("dronvik: no sound device", 0), 0u) << lines.front();
 }
 
 }  // namespace
