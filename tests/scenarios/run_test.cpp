@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -120,26 +121,51 @@ TEST_F(Runs, MeasurementPointsInTheSloveneStyle) {
 }
 
 // A key stops a run only at the end of its row; a shot right after the key shows the stop
-// notice on the hint line while the row goes on, and nothing else changed.
+// notice on the hint line while the row goes on, and nothing else changed: on virtual
+// time as on the real clock, in a general row (which sleeps tick by tick) as in a
+// traffic-light row (which sleeps to its end at once).
 TEST_F(Runs, AShotAfterTheStopKeyShowsTheStopNotice) {
-    const std::string rows = TypeAt(0, "5") + TypeAt(22, "1") + "Down\n" + TypeAt(19, "KONEC") + "Down\n";
-    auto result = Run("Enter\nF1\n\"STOJ\"\nEnter\n" + rows +
-                      "Alt-F3\nF8\nwait 1000\nshot before.png\nSpace\nshot notice.png\n");
-    EXPECT_EQ(result.exitCode, 0) << result.errors;
-    const auto before = platform::ReadPng(Out("before.png").string());
-    const auto notice = platform::ReadPng(Out("notice.png").string());
-    ASSERT_EQ(before.width, 640);
-    ASSERT_EQ(notice.width, 640);  // still the run's screen
-    ASSERT_EQ(notice.height, 480);
-    int hintChanges = 0, otherChanges = 0;
-    for (int y = 0; y < notice.height; ++y)
-        for (int x = 0; x < notice.width; ++x) {
-            const auto at = static_cast<std::size_t>(y * notice.width + x);
-            if (before.pixels[at] == notice.pixels[at]) continue;
-            ++(x < 320 && y >= 455 ? hintChanges : otherChanges);
+    struct Case {
+        const char* name;
+        const char* open;  // the keys that open a new table of the kind
+        std::string rows;
+        bool realtime;
+    };
+    const std::string general = TypeAt(0, "5") + TypeAt(22, "1") + "Down\n" + TypeAt(19, "KONEC") + "Down\n";
+    const std::string trafficLight = TypeAt(0, "5") + TypeAt(5, "1") + "Down\n" + TypeAt(11, "KONEC") + "Down\n";
+    const Case cases[] = {
+        {"general", "F1\n\"STOJ\"\nEnter\n", general, false},
+        {"traffic light", "F2\n\"STOJ\"\nEnter\nEnter\n", trafficLight, false},
+        {"traffic light, real time", "F2\n\"STOJR\"\nEnter\nEnter\n", trafficLight, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string script = std::string("Enter\n") + c.open + c.rows +
+                                   "Alt-F3\nF8\nwait 1000\nshot before.png\nSpace\nshot notice.png\n";
+        if (c.realtime) {
+            auto program = Start(script);
+            const auto result = program->Wait(std::chrono::seconds(60));
+            ASSERT_TRUE(result);
+            EXPECT_EQ(result->exitCode, 0) << result->errors;
+        } else {
+            auto result = Run(script);
+            EXPECT_EQ(result.exitCode, 0) << result.errors;
         }
-    EXPECT_GT(hintChanges, 100);
-    EXPECT_EQ(otherChanges, 0);
+        const auto before = platform::ReadPng(Out("before.png").string());
+        const auto notice = platform::ReadPng(Out("notice.png").string());
+        ASSERT_EQ(before.width, 640);
+        ASSERT_EQ(notice.width, 640);  // still the run's screen
+        ASSERT_EQ(notice.height, 480);
+        int hintChanges = 0, otherChanges = 0;
+        for (int y = 0; y < notice.height; ++y)
+            for (int x = 0; x < notice.width; ++x) {
+                const auto at = static_cast<std::size_t>(y * notice.width + x);
+                if (before.pixels[at] == notice.pixels[at]) continue;
+                ++(x < 320 && y >= 455 ? hintChanges : otherChanges);
+            }
+        EXPECT_GT(hintChanges, 100);
+        EXPECT_EQ(otherChanges, 0) << "the row did not go on";
+    }
 }
 
 // After a run the table's window is window 1 again, which F8 refuses; Ctrl-F8 in it

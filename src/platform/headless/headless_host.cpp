@@ -140,6 +140,13 @@ std::string HeadlessHost::RunPanelItem(const ScriptItem& item) {
     return {};
 }
 
+std::optional<std::uint64_t> HeadlessHost::NextAppointment() const {
+    // A dump that waits for the answer to a queued input is due at the next tick: a long
+    // sleep of a virtual clock must not pass it (a traffic-light row sleeps to its end).
+    if (DumpIsNext() && !InputAnswered()) return virtualMicros_;
+    return waitEnd_;
+}
+
 bool HeadlessHost::DumpIsNext() const {
     if (next_ >= script_.items.size()) return false;
     const ScriptItem::Kind kind = script_.items[next_].kind;

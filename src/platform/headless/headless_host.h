@@ -51,7 +51,7 @@ protected:
     void SleepUntil(std::uint64_t micros) override;
     void Pump() override;
     bool VirtualClock() const override { return clock_ == Clock::Virtual; }
-    std::optional<std::uint64_t> NextAppointment() const override { return waitEnd_; }
+    std::optional<std::uint64_t> NextAppointment() const override;
 
 private:
     void RunItem(const ScriptItem& item);
