@@ -124,6 +124,8 @@ private:
 
     // What the window shows, to draw and send only what changed.
     bool windowValid_ = false;  // false: the whole window is drawn anew
+    struct { int x = 0, y = 0; } windowedPosition_;  // before the window last filled the screen
+    std::uint64_t placeBackUntilMicros_ = 0;  // a move before then is the way back from full screen
     int canvasWidth_ = 0, canvasHeight_ = 0;
     FrameBuffer textFrame_;
     bool textRendered_ = false;

@@ -317,9 +317,12 @@ TEST_F(Window, IsSharpAtWholeMultiplesAndMixesOnlyEdgesBetween) {
     EXPECT_EQ(longest, 1) << "never two mixed pixels side by side in a hatching of single pixels";
 }
 
-// Alt-Enter fills the screen and brings the window back; the program never sees it.
+// Alt-Enter fills the screen and brings the window back where it was; the program never
+// sees it.
 TEST_F(Window, AltEnterTogglesFullScreen) {
     Drain();
+    int x = 0, y = 0, backX = 0, backY = 0;
+    SDL_GetWindowPosition(host_->Window(), &x, &y);
     PushKey(SDLK_RETURN, KMOD_LALT);
     Settle();
     EXPECT_TRUE(SDL_GetWindowFlags(host_->Window()) & SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -327,6 +330,9 @@ TEST_F(Window, AltEnterTogglesFullScreen) {
     Settle();
     EXPECT_FALSE(SDL_GetWindowFlags(host_->Window()) & SDL_WINDOW_FULLSCREEN_DESKTOP);
     for (const InputEvent& event : Drain()) EXPECT_NE(event.type, InputEvent::Type::Key);
+    SDL_GetWindowPosition(host_->Window(), &backX, &backY);
+    EXPECT_EQ(backX, x);
+    EXPECT_EQ(backY, y);
 }
 
 TEST_F(Window, ShowsTheFramebufferThroughItsPalette) {
