@@ -189,9 +189,13 @@ TEST_F(LongRowTest, APauseInTheRowHoldsItsClock) {
         timed.SetValue(TrafficLightField::Cas, 100);
         end.SetText(TrafficLightField::Komentar, "KONEC");
         if (pause) {
-            // The script's key 30 s on resumes the run, and stops it after the row.
+            // 30 s on the script resumes the run, and its key then stops it after the row.
+            platform::RegisterScriptVerb("resume", [](const std::vector<std::string>&, bool run) {
+                if (run) runner::ResumeRun();
+                return std::string();
+            });
             std::string error;
-            const auto script = platform::ParseScript("wait 30000\nSpace\n", &error);
+            const auto script = platform::ParseScript("wait 30000\nresume\nSpace\n", &error);
             EXPECT_TRUE(script) << error;
             if (script) host().SetScript(*script);
             ActWhen([] { return card::ReadUptimeTicks() == kStopTick; }, [] { runner::PauseRun(); });
