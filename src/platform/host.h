@@ -97,6 +97,9 @@ public:
     // True for a host whose screen is a window that closes when the program ends, taking
     // a last message along: such a message waits for a key or the close request first.
     bool screenClosesWithProgram = false;
+    // Whether anyone will still see what is drawn from now on: a drawing that only keeps up
+    // with time (a graph's next point) may be left out where no one will.
+    virtual bool ScreenWatched() const { return true; }
 
     // The next event will be Quit.
     static void RequestQuit();

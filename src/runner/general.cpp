@@ -1,6 +1,7 @@
 #include "card/card.h"
 #include "display/screens.h"
 #include "graph/graph.h"
+#include "platform/host.h"
 #include "runner/rowdecode.h"
 #include "runner/runner.h"
 #include "runstatus/runstatus.h"
@@ -23,10 +24,10 @@ bool StepMotors(const std::array<MotorCommand, 3>& motors) {
     return stepped;
 }
 
-// To the next tick, for the graph's next point; where nothing is drawn, on towards the end
-// of the phase.
+// To the next tick, for the graph's next point; where nothing is drawn, or no one will see
+// it (a script on virtual time with nothing more to show), on towards the end of the phase.
 void Idle(const TimedPhase& phase, bool plotting) {
-    if (plotting)
+    if (plotting && platform::TheHost().ScreenWatched())
         AwaitTicks(1);
     else
         phase.AwaitEnd();

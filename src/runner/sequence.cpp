@@ -292,7 +292,8 @@ void ShowStopComing(std::uint32_t ticksLeft) {
     char line[64];
     std::snprintf(line, sizeof line, seconds < 1000 ? "USTAVITEV PO TEJ VRSTICI (%.1f s)" : "USTAVITEV PO TEJ VRSTICI (%.0f s)",
                   seconds);
-    display::ShowHint(line);
+    // Drawn only when it reads otherwise: above 1000 s that is once a second, not a tick.
+    if (display::HintShown() != line) display::ShowHint(line);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "platform/png.h"
+#include "tables/rowrecord.h"
 #include "scenarios/scenario.h"
 
 namespace scenarios {
@@ -182,6 +183,26 @@ TEST_F(Runs, CtrlF8SavesTheRowClosesTheWindowAndRuns) {
     const auto after = ScreenLines("after.txt");
     EXPECT_TRUE(Shows(after, "C:\\DRONVIK\\TABELA\\ZNOVA.dat( stran : 1 )"));
     EXPECT_FALSE(Shows(after, "Shrani programsko tabelo"));
+}
+
+// A row time no table could hold (a damaged file) with the stop key pending runs up to the
+// tick counter's last count, about 1.74 years; on virtual time, with nothing more for the
+// script to show, that passes in one step, and the end row runs.
+TEST_F(Runs, ADamagedRowTimeAndTheStopKeyEndOnVirtualTime) {
+    tables::GeneralRow damaged, end;
+    damaged.SetValue(tables::GeneralField::Cas, 6e7);
+    damaged.SetText(tables::GeneralField::I1, "1");
+    end.SetText(tables::GeneralField::Komentar, "KONEC");
+    end.SetText(tables::GeneralField::R1, "1");
+    std::string bytes(tables::KindInfo(tables::tkGeneral).FileHeader);
+    for (const auto& row : {damaged, end}) bytes.append(row.bytes.begin(), row.bytes.end());
+    fs::create_directories(DriveC() / "DRONVIK" / "TABELA");
+    std::ofstream(DriveC() / "DRONVIK" / "TABELA" / "DOLGO.DAT", std::ios::binary) << bytes;
+    // The program's own time limit fails a run that spins (exit code 124).
+    auto result = Run("Enter\nF1\n\"DOLGO\"\nEnter\nAlt-F3\nF8\nwait 1000\nSpace\nwait 1000\ntrace trace.csv\n");
+    EXPECT_EQ(result.exitCode, 0) << result.errors;
+    const std::string trace = ReadFile(Out("trace.csv"));
+    EXPECT_NE(trace.find("out,0x242,0x1B"), std::string::npos) << "the end row did not run";
 }
 
 TEST_F(Runs, ClosingTheWindowDuringARunEndsTheRunThenTheProgram) {

@@ -147,6 +147,15 @@ std::optional<std::uint64_t> HeadlessHost::NextAppointment() const {
     return waitEnd_;
 }
 
+bool HeadlessHost::ScreenWatched() const {
+    if (!scripted_ || clock_ != Clock::Virtual) return true;
+    return std::any_of(script_.items.begin() + static_cast<std::ptrdiff_t>(std::min(next_, script_.items.size())),
+                       script_.items.end(), [](const ScriptItem& item) {
+                           return item.kind == ScriptItem::Kind::Screen || item.kind == ScriptItem::Kind::Shot ||
+                                  item.kind == ScriptItem::Kind::PanelShot;
+                       });
+}
+
 bool HeadlessHost::DumpIsNext() const {
     if (next_ >= script_.items.size()) return false;
     const ScriptItem::Kind kind = script_.items[next_].kind;

@@ -45,6 +45,8 @@ public:
     // What `shot` writes: the framebuffer in graphics mode, the text screen drawn with
     // the 8x16 console font otherwise. Error text, empty on success.
     std::string WriteShot(const std::string& path);
+    // A script run on virtual time is seen only through its dumps: none left, none will be.
+    bool ScreenWatched() const override;
 
 protected:
     std::uint64_t ClockMicros() override;
