@@ -1,5 +1,6 @@
 #include "card/card.h"
 
+#include "graph/graph.h"
 #include "platform/host.h"
 
 namespace card {
@@ -36,6 +37,9 @@ void WriteOutputPorts(std::uint16_t value) {
 }
 
 double RunSeconds() { return RunTicks / kTicksPerSecond; }
+
+// The tools run tables with nothing shown: there no widget spends time on its geometry.
+bool Drawing() { return graph::DrawingOutput() == graph::Output::Shown; }
 
 bool Bit(std::uint16_t value, int bit) { return (value >> bit) & 1u; }
 
@@ -122,47 +126,50 @@ void InitCard() {
 
 std::uint8_t ReadInputs() {
     const std::uint8_t bits = ReadSettled(kPortInputs);
-    display::ShowInputs(CardWindow::Inputs, bits);
+    if (Drawing()) display::ShowInputs(CardWindow::Inputs, bits);
     return bits;
 }
 
 double ReadAnalog() {
     const double volts = ByteToVolts(ReadSettled(kPortAnalogIn));
-    display::ShowMeter(CardWindow::Voltmeter, volts);
+    if (Drawing()) display::ShowMeter(CardWindow::Voltmeter, volts);
     return volts;
 }
 
 double ReadAnalogPlot() {
     const double volts = ByteToVolts(ReadSettled(kPortAnalogIn));
-    display::PlotTimeGraph(CardWindow::AnalogGraph, RunSeconds(), volts);
+    if (Drawing()) display::PlotTimeGraph(CardWindow::AnalogGraph, RunSeconds(), volts);
     return volts;
 }
 
 void WriteOutputs(std::uint16_t value) {
-    display::ShowOutputs(CardWindow::Outputs, value);
+    if (Drawing()) display::ShowOutputs(CardWindow::Outputs, value);
     WriteOutputPorts(value);
 }
 
 void WriteLights(std::uint16_t value) {
-    display::ShowTrafficLight(CardWindow::TrafficLight1, LampsOf(value, 0));
-    display::ShowTrafficLight(CardWindow::TrafficLight2, LampsOf(value, 1));
+    if (Drawing()) {
+        display::ShowTrafficLight(CardWindow::TrafficLight1, LampsOf(value, 0));
+        display::ShowTrafficLight(CardWindow::TrafficLight2, LampsOf(value, 1));
+    }
     WriteOutputPorts(value);
 }
 
 void WriteRelays(std::uint8_t bits) {
+    // Only the relay bits reach the port; bits 0, 1 and 3 are always high.
+    WriteSettled(kPortRelays, static_cast<std::uint8_t>((bits & 0xF0) | kRelayIdle));
+    if (!Drawing()) return;
     display::RelayStates states{};
     for (int relay = 1; relay <= 4; ++relay) {
         states[static_cast<std::size_t>(relay - 1)] = Bit(bits, 3 + relay) ? 1 : 0;
     }
-    // Only the relay bits reach the port; bits 0, 1 and 3 are always high.
-    WriteSettled(kPortRelays, static_cast<std::uint8_t>((bits & 0xF0) | kRelayIdle));
     display::ShowRelays(CardWindow::Relays, states);
 }
 
 void StepMotor(std::uint8_t motor, Direction direction, std::uint16_t count) {
     if (motor < 1 || motor > 3) return;
     // The lamp of the motor that moved last stays lit.
-    display::ShowMotors(CardWindow::Motors, static_cast<std::uint16_t>(1u << (motor - 1)));
+    if (Drawing()) display::ShowMotors(CardWindow::Motors, static_cast<std::uint16_t>(1u << (motor - 1)));
     for (std::uint16_t step = 0; step < count; ++step) HalfStep(motor, direction);
 }
 
@@ -174,6 +181,8 @@ void WriteAnalog(std::uint16_t value) {
     if (RunTicks > kGraphWidthTicks) RunTicks = 0;
 }
 
-void PlotAnalogOutput() { display::PlotTimeGraph(CardWindow::DacGraph, RunSeconds(), ByteToVolts(dacByte)); }
+void PlotAnalogOutput() {
+    if (Drawing()) display::PlotTimeGraph(CardWindow::DacGraph, RunSeconds(), ByteToVolts(dacByte));
+}
 
 }  // namespace card

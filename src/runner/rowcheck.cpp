@@ -10,13 +10,21 @@ using tables::TrafficLightField;
 
 namespace {
 
-// Cuts a field that holds more than `allowed` characters; its message is followed by the
-// text as it was.
+// A field's message: the words before its number, the number (none for 0), the words after.
+struct Message {
+    const char* before;
+    int k = 0;
+    const char* after = "";
+    std::string Text() const { return before + (k ? std::to_string(k) : std::string()) + after; }
+};
+
+// Cuts a field that holds more than `allowed` characters; its message, made only then (a
+// run checks every row), is followed by the text as it was.
 template <typename Row, typename Field>
-void LimitLength(Row& row, Field field, std::size_t allowed, const std::string& message, RowCheck& check) {
+void LimitLength(Row& row, Field field, std::size_t allowed, const Message& message, RowCheck& check) {
     const std::string_view text = row.Text(field);
     if (text.size() <= allowed) return;
-    check.Causes.push_back(message + std::string(text));
+    check.Causes.push_back(message.Text() + std::string(text));
     row.SetText(field, text.substr(0, allowed));
 }
 
@@ -30,20 +38,16 @@ void ClearUnknownInputs(Row& row, Field first, int count) {
     }
 }
 
-std::string Numbered(const char* before, int k, const char* after) {
-    return before + std::to_string(k) + after;
-}
-
 }  // namespace
 
 RowCheck CheckGeneralRow(tables::GeneralRow& row) {
     RowCheck check;
-    for (int k = 1; k <= 8; ++k) LimitLength(row, Nth(GeneralField::V1, k), 1, Numbered("NAPAKA DD", k, " :  "), check);
-    for (int k = 1; k <= 12; ++k) LimitLength(row, Nth(GeneralField::I1, k), 1, Numbered("NAPAKA IZ ", k, ":  "), check);
-    for (int k = 1; k <= 4; ++k) LimitLength(row, Nth(GeneralField::R1, k), 1, Numbered("NAPAKA RELE", k, ":  "), check);
-    LimitLength(row, GeneralField::ADvh, 1, "NAPAKA ADvhod:  ", check);
-    LimitLength(row, GeneralField::DAiz, 1, "NAPAKA DAizhod:  ", check);
-    for (int k = 1; k <= 3; ++k) LimitLength(row, Nth(GeneralField::M1, k), 2, Numbered("NAPAKA Motor ", k, ":  "), check);
+    for (int k = 1; k <= 8; ++k) LimitLength(row, Nth(GeneralField::V1, k), 1, {"NAPAKA DD", k, " :  "}, check);
+    for (int k = 1; k <= 12; ++k) LimitLength(row, Nth(GeneralField::I1, k), 1, {"NAPAKA IZ ", k, ":  "}, check);
+    for (int k = 1; k <= 4; ++k) LimitLength(row, Nth(GeneralField::R1, k), 1, {"NAPAKA RELE", k, ":  "}, check);
+    LimitLength(row, GeneralField::ADvh, 1, {"NAPAKA ADvhod:  "}, check);
+    LimitLength(row, GeneralField::DAiz, 1, {"NAPAKA DAizhod:  "}, check);
+    for (int k = 1; k <= 3; ++k) LimitLength(row, Nth(GeneralField::M1, k), 2, {"NAPAKA Motor ", k, ":  "}, check);
     ClearUnknownInputs(row, GeneralField::V1, 8);
     return check;
 }
@@ -51,15 +55,15 @@ RowCheck CheckGeneralRow(tables::GeneralRow& row) {
 RowCheck CheckTrafficLightRow(tables::TrafficLightRow& row) {
     // Named as the table's columns are, for the card panel only.
     static constexpr std::pair<TrafficLightField, const char*> kSingleCharacterFields[] = {
-        {TrafficLightField::V1, "V1"},   {TrafficLightField::V2, "V2"},   {TrafficLightField::V3, "V3"},
-        {TrafficLightField::V4, "V4"},   {TrafficLightField::RD1, "RD1"}, {TrafficLightField::RU1, "RU1"},
-        {TrafficLightField::ZE1, "ZE1"}, {TrafficLightField::RD2, "RD2"}, {TrafficLightField::RU2, "RU2"},
-        {TrafficLightField::ZE2, "ZE2"},
+        {TrafficLightField::V1, "NAPAKA V1:  "},   {TrafficLightField::V2, "NAPAKA V2:  "},
+        {TrafficLightField::V3, "NAPAKA V3:  "},   {TrafficLightField::V4, "NAPAKA V4:  "},
+        {TrafficLightField::RD1, "NAPAKA RD1:  "}, {TrafficLightField::RU1, "NAPAKA RU1:  "},
+        {TrafficLightField::ZE1, "NAPAKA ZE1:  "}, {TrafficLightField::RD2, "NAPAKA RD2:  "},
+        {TrafficLightField::RU2, "NAPAKA RU2:  "}, {TrafficLightField::ZE2, "NAPAKA ZE2:  "},
     };
     RowCheck check;
     check.CausesOnCommentLine = false;
-    for (const auto& [field, name] : kSingleCharacterFields)
-        LimitLength(row, field, 1, std::string("NAPAKA ") + name + ":  ", check);
+    for (const auto& [field, message] : kSingleCharacterFields) LimitLength(row, field, 1, {message}, check);
     ClearUnknownInputs(row, TrafficLightField::V1, 4);
     return check;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "tables/real6.h"
 
@@ -49,9 +50,39 @@ void SetFieldValue(std::span<std::uint8_t> row, const TemplateItem& item, double
     std::copy(real.bytes.begin(), real.bytes.end(), field.begin());
 }
 
+namespace {
+
+// A kind's items by field number (nullptr where it has none), as FindField finds them.
+std::vector<const TemplateItem*> IndexFields(const TemplateLayout& layout) {
+    std::vector<const TemplateItem*> index;
+    for (const TemplateItem& item : layout.Items) {
+        if (item.FieldNumber == 0) continue;
+        if (index.size() <= item.FieldNumber) index.resize(item.FieldNumber + 1u, nullptr);
+        if (!index[item.FieldNumber]) index[item.FieldNumber] = &item;
+    }
+    return index;
+}
+
+// Resolved once per kind: every field of every row a run reads is looked up here.
+const std::vector<const TemplateItem*>& FieldIndex(TableKind kind) {
+    static const auto general = IndexFields(LayoutOf(tkGeneral));
+    static const auto trafficLight = IndexFields(LayoutOf(tkTrafficLight));
+    static const auto measurement = IndexFields(LayoutOf(tkMeasurement));
+    static const std::vector<const TemplateItem*> none;
+    switch (kind) {
+    case tkGeneral: return general;
+    case tkTrafficLight: return trafficLight;
+    case tkMeasurement: return measurement;
+    default: return none;
+    }
+}
+
+}  // namespace
+
 const TemplateItem& FieldItem(TableKind kind, std::uint16_t fieldNumber) {
     static const TemplateItem noField;
-    const TemplateItem* item = FindField(LayoutOf(kind), fieldNumber);
+    const auto& index = FieldIndex(kind);
+    const TemplateItem* item = fieldNumber < index.size() ? index[fieldNumber] : nullptr;
     return item != nullptr ? *item : noField;
 }
 
