@@ -1,6 +1,6 @@
 // `dronvik run` of a 10,000-row general table (and a tenth and ten times that), one pass:
 // wall time per executed row and the memory it takes.
-// Virtual time makes a row cost only its computing, which must stay below 10 µs (100,000
+// Virtual time makes a row cost only its computing, which must stay below 3.3 µs (300,000
 // rows a second) so that a class's worth of compare runs takes seconds.
 #include <benchmark/benchmark.h>
 
