@@ -10,7 +10,7 @@ packages=(
   console-setup-linux
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils
-  desktop-file-utils dpkg-dev
+  desktop-file-utils dpkg-dev man-db
   emscripten binaryen node-acorn chromium python3
 )
 # The page tests install puppeteer-core with npm; a machine without one takes Debian's.

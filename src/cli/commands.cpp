@@ -1,5 +1,6 @@
 #include "cli/commands.h"
 
+#include <algorithm>
 #include <array>
 #include <ostream>
 #include <span>
@@ -20,21 +21,86 @@ const Tool* FindTool(std::string_view name) {
 
 }  // namespace
 
+namespace {
+
+// The program's ways to start besides its tools, for the usage and the manual alike.
+struct Form {
+    std::string_view synopsis;  // after "dronvik"
+    std::string_view meaning;
+};
+constexpr Form kForms[] = {
+    {"", "the workbench in a window"},
+    {"--headless --script FILE [--realtime]", "the workbench run by a script (docs/script.md)"},
+    {"COMMAND [OPTION]... OPERAND...", "a tool for tables:"},
+};
+constexpr std::string_view kInformation = "--help | -h | --version";
+
+// The usage's left column ends here; a longer left part has its meaning on the next line.
+constexpr std::size_t kMeaningColumn = 49;
+
+// Text as roff prints it: a backslash and each hyphen of an option escaped, no line that
+// starts as a request.
+std::string Roff(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '\\') out += "\\e";
+        else if (c == '-') out += "\\-";
+        else out += c;
+    }
+    if (!out.empty() && (out[0] == '.' || out[0] == '\'')) out.insert(0, "\\&");
+    return out;
+}
+
+}  // namespace
+
 std::string ProgramUsage() {
-    std::string text =
-        "usage: dronvik                                   the workbench in a window\n"
-        "       dronvik --headless --script FILE [--realtime]\n"
-        "                                                 the workbench run by a script (docs/script.md)\n"
-        "       dronvik COMMAND [OPTION]... OPERAND...    a tool for tables:\n";
+    std::string text;
+    for (const Form& form : kForms) {
+        std::string left = (text.empty() ? "usage: dronvik" : "       dronvik");
+        if (!form.synopsis.empty()) left += ' ' + std::string(form.synopsis);
+        if (left.size() + 2 <= kMeaningColumn) left.resize(kMeaningColumn, ' ');
+        else left += '\n' + std::string(kMeaningColumn, ' ');
+        text += left + std::string(form.meaning) + '\n';
+    }
     for (const Tool* tool : kTools) {
         std::string left = "         " + std::string(tool->info.name) + ' ' + std::string(tool->info.operands);
-        left.resize(std::max<std::size_t>(left.size() + 2, 49), ' ');
+        left.resize(std::max<std::size_t>(left.size() + 2, kMeaningColumn), ' ');
         text += left + std::string(tool->info.summary) + '\n';
     }
-    text +=
-        "       dronvik --help | -h | --version\n"
-        "'dronvik COMMAND --help' shows the options of a tool.\n";
+    text += "       dronvik " + std::string(kInformation) + "\n"
+            "'dronvik COMMAND --help' shows the options of a tool.\n";
     return text;
+}
+
+std::string ManualPage() {
+    std::string page = ".TH DRONVIK 1 \"\" \"dronvik " DRONVIK_VERSION "\" \"User Commands\"\n"
+                       ".SH NAME\n"
+                       "dronvik \\- workbench for teaching sequence control on a PC I/O interface card\n"
+                       ".SH SYNOPSIS\n";
+    for (const Form& form : kForms) page += ".B dronvik\n" + (form.synopsis.empty() ? "" : Roff(form.synopsis) + "\n") + ".br\n";
+    page += ".B dronvik\n" + Roff(kInformation) + "\n"
+            ".SH DESCRIPTION\n";
+    for (const Form& form : kForms) {
+        page += ".TP\n.B dronvik" + (form.synopsis.empty() ? "" : " " + Roff(form.synopsis)) + "\n";
+        page += Roff(form.meaning) + "\n";
+    }
+    page += ".SH COMMANDS\n";
+    for (const Tool* tool : kTools) {
+        page += ".TP\n.B " + Roff(tool->info.name) + " " + Roff(tool->info.operands) + "\n" + Roff(tool->info.summary) + "\n";
+        if (tool->info.options.empty()) continue;
+        page += ".RS\n";
+        for (const OptionInfo& option : tool->info.options) {
+            page += ".TP\n.B " + Roff(option.name) + (option.value.empty() ? "" : " " + Roff(option.value)) + "\n";
+            page += Roff(option.help) + "\n";
+        }
+        page += ".RE\n";
+    }
+    page += ".TP\n.B " + Roff(kInformation) + "\n"
+            "the usage above, or the program's version; \\fBdronvik\\fP \\fICOMMAND\\fP \\fB\\-\\-help\\fP the options of a tool\n"
+            ".SH SEE ALSO\n"
+            "The README and the documents named above, in /usr/share/doc/dronvik: docs/script.md,\n"
+            "docs/tools.md, docs/tabletext.md, docs/cardtrace.md and the others.\n";
+    return page;
 }
 
 bool IsToolArgument(std::string_view first) {

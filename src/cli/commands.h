@@ -25,5 +25,7 @@ int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 
 // The usage of the whole program, the workbench's ways to start included.
 std::string ProgramUsage();
+// The manual page dronvik(1), in roff, from the same declarations as the usage texts.
+std::string ManualPage();
 
 }  // namespace cli

@@ -22,7 +22,9 @@ done
 contents=$(dpkg-deb -c "$deb" | awk '{print $NF}')
 for file in ./usr/bin/dronvik ./usr/share/applications/dronvik.desktop \
             ./usr/share/icons/hicolor/48x48/apps/dronvik.png ./usr/share/icons/hicolor/256x256/apps/dronvik.png \
-            ./usr/share/dronvik/RIDIZIV.HLP ./usr/share/dronvik/EGAVGA.BGI ./usr/share/dronvik/TABELA/CRPALKA.DAT; do
+            ./usr/share/dronvik/RIDIZIV.HLP ./usr/share/dronvik/EGAVGA.BGI ./usr/share/dronvik/TABELA/CRPALKA.DAT \
+            ./usr/share/doc/dronvik/README.md ./usr/share/doc/dronvik/copyright ./usr/share/doc/dronvik/docs/script.md \
+            ./usr/share/doc/dronvik/docs/tools.md ./usr/share/man/man1/dronvik.1.gz; do
   grep -qx "$file" <<<"$contents" || fail "the package lacks $file"
 done
 
@@ -31,6 +33,17 @@ dpkg-deb -x "$deb" "$root"
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$root/usr/share/applications/dronvik.desktop" || fail "the desktop entry is not valid"
 fi
+
+# `man dronvik` from the package's manual folder, and every option that a tool's --help
+# lists is in it: the page is made from the same tables.
+manual=$(LC_ALL=C MANWIDTH=200 MANPATH="$root/usr/share/man" man -P cat dronvik 2>&1) || fail "man dronvik: $manual"
+grep -q "dronvik --headless --script FILE" <<<"$manual" || fail "the manual lacks the headless form: $manual"
+for tool in dump load check run compare; do
+  grep -q "^ *$tool " <<<"$manual" || fail "the manual lacks the tool $tool"
+  for option in $("$root/usr/bin/dronvik" "$tool" --help | grep -o '^  --[a-z-]*'); do
+    grep -q -- "$option" <<<"$manual" || fail "the manual lacks $tool's $option"
+  done
+done
 
 # A user with nothing of the program yet, in a folder of their own, with no settings.
 mkdir -p "$work/home" "$work/folder"
