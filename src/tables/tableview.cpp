@@ -255,14 +255,6 @@ void TableView::MarkModified() {
     if (loadedRow_ >= 0) InvalidateLine(static_cast<std::uint32_t>(loadedRow_));
 }
 
-void TableView::ClearField(const TemplateItem& field) {
-    if (rowBuffer_.empty()) return;
-    ClearFieldData(rowBuffer_, field);
-    MarkModified();
-    editor_.SetFreshField(true);
-    rowRedraw_ = true;
-}
-
 void TableView::ClearRow() {
     if (rowBuffer_.empty()) return;
     for (const TemplateItem& item : items_) ClearFieldData(rowBuffer_, item);

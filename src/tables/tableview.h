@@ -95,7 +95,6 @@ private:
     // Editing.
     void EnterField();
     void LeaveField();
-    void ClearField(const TemplateItem& field);
     void ClearRow();
     void MarkModified();
     void HandleKey(textui::TEvent& event);

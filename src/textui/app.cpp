@@ -241,12 +241,6 @@ void TProgram::InitEvents() {
     lastDownButtons = 0;
 }
 
-void TProgram::DoneEvents() { mouseButtons = 0; }
-
-bool TView::EventAvail() {
-    return pendingEvent.what != evNothing || platform::TheHost().EventPending();
-}
-
 void TProgram::PutEvent(const TEvent& event) { pendingEvent = event; }
 
 static std::uint8_t ActingButtons(std::uint8_t buttons) {
@@ -441,12 +435,6 @@ std::uint16_t TProgram::ExecuteDialog(std::unique_ptr<TDialog> dialog, void* dat
 void TProgram::RedrawAll() {
     Redraw();
     PlaceCursor(this);
-}
-
-void TProgram::SetScreenPalette(int palette) {
-    appPalette = palette;
-    InitScreen();
-    RedrawAll();
 }
 
 // Application.

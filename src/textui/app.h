@@ -52,7 +52,6 @@ public:
     virtual void InitScreen();
     // Mouse and keyboard intake (again after the graphics screen was used).
     static void InitEvents();
-    static void DoneEvents();
 
     void GetEvent(TEvent& event) override;
     void PutEvent(const TEvent& event) override;
@@ -73,7 +72,6 @@ public:
     std::uint16_t ExecuteDialog(std::unique_ptr<TDialog> dialog, void* data);
     // Draws the whole program again.
     void RedrawAll();
-    void SetScreenPalette(int palette);
 
     static TProgram* application;
     static TDeskTop* deskTop;

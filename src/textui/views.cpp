@@ -65,13 +65,6 @@ TView::~TView() = default;
 TRect TView::GetBounds() const { return {origin, origin + size}; }
 TRect TView::GetExtent() const { return {TPoint{0, 0}, size}; }
 
-TRect TView::GetClipRect() const {
-    TRect clip = GetBounds();
-    if (owner) clip.Intersect(owner->GetExtent());
-    clip.Move(-origin.x, -origin.y);
-    return clip;
-}
-
 void TView::SetBounds(const TRect& bounds) {
     origin = bounds.a;
     size = bounds.b - bounds.a;
@@ -281,12 +274,6 @@ void TView::WriteStr(int x, int y, std::string_view str, std::uint8_t color) {
     WriteLine(x, y, n, 1, b);
 }
 
-void TView::WriteChar(int x, int y, char c, std::uint8_t color, int count) {
-    TDrawBuffer b;
-    b.MoveChar(0, c, MapColor(color), count);
-    WriteLine(x, y, count, 1, b);
-}
-
 TPalette TView::GetPalette() const { return {}; }
 
 std::uint16_t TView::GetColor(std::uint16_t color) const {
@@ -398,12 +385,6 @@ void TView::PutInFrontOf(TView* target) {
     views.insert(views.begin() + to, std::move(self));
     if (state & sfVisible) owner->Redraw();
     if (options & ofSelectable) owner->ResetCurrent();
-}
-
-TView* TView::NextView() const {
-    if (!owner) return nullptr;
-    const auto i = static_cast<std::size_t>(owner->IndexOf(this) + 1);
-    return i < owner->subViews_.size() ? owner->subViews_[i].get() : nullptr;
 }
 
 TView* TView::PrevView() const {

@@ -61,7 +61,6 @@ using TPalette = std::string_view;
 class TCommandSet {
 public:
     bool Has(std::uint16_t command) const { return command > 255 || bits_[command]; }
-    bool IsEmpty() const { return bits_.none(); }
     void EnableCmd(std::uint16_t command) { if (command <= 255) bits_.set(command); }
     void DisableCmd(std::uint16_t command) { if (command <= 255) bits_.reset(command); }
     void EnableCmd(const TCommandSet& set) { bits_ |= set.bits_; }
@@ -85,7 +84,6 @@ public:
     // Geometry, in the owner's coordinates.
     TRect GetBounds() const;
     TRect GetExtent() const;
-    TRect GetClipRect() const;
     void SetBounds(const TRect& bounds);
     virtual void ChangeBounds(const TRect& bounds);
     // The bounds after the owner's size changed by `delta`, by the grow mode.
@@ -110,7 +108,6 @@ public:
     void WriteBuf(int x, int y, int w, int h, std::span<const std::uint16_t> cells);
     void WriteLine(int x, int y, int w, int h, const TDrawBuffer& buffer);
     void WriteStr(int x, int y, std::string_view str, std::uint8_t color);
-    void WriteChar(int x, int y, char c, std::uint8_t color, int count);
     virtual TPalette GetPalette() const;
     // Two colour indices (low and high byte) resolved to two attributes.
     std::uint16_t GetColor(std::uint16_t color) const;
@@ -135,8 +132,7 @@ public:
     bool Focus();
     void MakeFirst();
     void PutInFrontOf(TView* target);
-    // The next view behind this one in the owner, or nullptr (and the one in front).
-    TView* NextView() const;
+    // The view in front of this one in the owner, or nullptr.
     TView* PrevView() const;
     virtual bool Valid(std::uint16_t command);
     virtual std::uint16_t GetHelpCtx();
@@ -151,7 +147,6 @@ public:
     virtual void GetEvent(TEvent& event);
     virtual void PutEvent(const TEvent& event);
     void ClearEvent(TEvent& event);
-    bool EventAvail();
     // Waits for an event of `mask`; false when a mouse-up ends the wait first.
     bool MouseEvent(TEvent& event, std::uint16_t mask);
     virtual std::uint16_t Execute();
