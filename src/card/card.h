@@ -7,19 +7,13 @@
 
 #include "card/ticks.h"
 #include "display/widgets.h"
+#include "platform/cardports.h"
 
 namespace card {
 
-// Port map: PPI 1 drives outputs, lamps, motors and relays; PPI 2 holds the converters
-// and the inputs.
-inline constexpr std::uint16_t kPortOutputsLow = 0x240;   // outputs 1-8, motors 1 and 2
-inline constexpr std::uint16_t kPortOutputsHigh = 0x241;  // outputs 9-12, motor 3
-inline constexpr std::uint16_t kPortRelays = 0x242;       // relays 1-4 on bits 4-7
-inline constexpr std::uint16_t kPortControl1 = 0x243;
-inline constexpr std::uint16_t kPortAnalogIn = 0x250;
-inline constexpr std::uint16_t kPortAnalogOut = 0x251;
-inline constexpr std::uint16_t kPortInputs = 0x252;
-inline constexpr std::uint16_t kPortControl2 = 0x253;
+// The port map, the card's own (platform/cardports.h).
+using platform::kPortOutputsLow, platform::kPortOutputsHigh, platform::kPortRelays, platform::kPortControl1,
+    platform::kPortAnalogIn, platform::kPortAnalogOut, platform::kPortInputs, platform::kPortControl2;
 
 // Mode 0, ports A, B and C all outputs.
 inline constexpr std::uint8_t kControlWord1 = 0x80;

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "cardsim/sources.h"
+#include "platform/cardports.h"
 #include "platform/host.h"
 
 namespace cardsim {
@@ -12,12 +13,11 @@ namespace {
 
 using Port = Ppi8255::Port;
 
-constexpr std::uint16_t kChip1Base = 0x240;
-constexpr std::uint16_t kChip2Base = 0x250;
+using platform::kCardChip1, platform::kCardChip2;
 constexpr double kFullScaleVolts = 12.0;
 
-Port RegisterOf(std::uint16_t port) { return static_cast<Port>(port & 0x03); }
-bool OnChip(std::uint16_t port, std::uint16_t base) { return (port & ~0x03u) == base; }
+Port RegisterOf(std::uint16_t port) { return static_cast<Port>(port & (platform::kCardChipPorts - 1u)); }
+bool OnChip(std::uint16_t port, std::uint16_t base) { return platform::CardChipOf(port) == base; }
 
 }  // namespace
 
@@ -68,10 +68,10 @@ std::uint8_t SimulatedCard::Convert() const { return VoltsToByte(AnalogVolts());
 std::uint8_t SimulatedCard::In(std::uint16_t port) {
     // An empty part of the ISA bus reads as all ones.
     std::uint8_t value = 0xFF;
-    if (OnChip(port, kChip1Base)) {
+    if (OnChip(port, kCardChip1)) {
         // PPI 1's pins only go out to the output drivers; nothing drives them back.
         value = chip1_.Read(RegisterOf(port), Ppi8255::Pins{});
-    } else if (OnChip(port, kChip2Base)) {
+    } else if (OnChip(port, kCardChip2)) {
         Ppi8255::Pins pins;
         pins.a = RegisterOf(port) == Port::A ? Convert() : 0xFF;
         pins.c = inputs_;
@@ -82,9 +82,9 @@ std::uint8_t SimulatedCard::In(std::uint16_t port) {
 }
 
 void SimulatedCard::Out(std::uint16_t port, std::uint8_t value) {
-    if (OnChip(port, kChip1Base)) {
+    if (OnChip(port, kCardChip1)) {
         chip1_.Write(RegisterOf(port), value);
-    } else if (OnChip(port, kChip2Base)) {
+    } else if (OnChip(port, kCardChip2)) {
         // A mode word clears the D/A latch too, so compare rather than watch port B.
         const std::uint8_t dacBefore = DacByte();
         chip2_.Write(RegisterOf(port), value);
@@ -94,8 +94,8 @@ void SimulatedCard::Out(std::uint16_t port, std::uint8_t value) {
 }
 
 std::uint8_t SimulatedCard::OutputLatch(std::uint16_t port) const {
-    if (OnChip(port, kChip1Base)) return chip1_.Driven(RegisterOf(port));
-    if (OnChip(port, kChip2Base)) return chip2_.Driven(RegisterOf(port));
+    if (OnChip(port, kCardChip1)) return chip1_.Driven(RegisterOf(port));
+    if (OnChip(port, kCardChip2)) return chip2_.Driven(RegisterOf(port));
     return 0;
 }
 

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/cardports.h"
+
 #if defined(__linux__) && (defined(__x86_64__) || defined(__i386__))
 #define DRONVIK_HAS_PORT_IO 1
 #include <sys/io.h>
@@ -17,12 +19,7 @@ std::string Refusal(const std::string& reason) {
 
 #ifdef DRONVIK_HAS_PORT_IO
 
-constexpr unsigned long kChip1Base = 0x240, kChip2Base = 0x250, kChipPorts = 4;
-
-bool OnCard(std::uint16_t port) {
-    return (port >= kChip1Base && port < kChip1Base + kChipPorts) ||
-           (port >= kChip2Base && port < kChip2Base + kChipPorts);
-}
+bool OnCard(std::uint16_t port) { return CardChipOf(port) != 0; }
 
 std::string PermissionRefusal(int errorNumber) {
     std::string reason = std::strerror(errorNumber);
@@ -33,8 +30,8 @@ std::string PermissionRefusal(int errorNumber) {
 class RealPorts final : public PortBus {
 public:
     ~RealPorts() override {
-        ioperm(kChip1Base, kChipPorts, 0);
-        ioperm(kChip2Base, kChipPorts, 0);
+        ioperm(kCardChip1, kCardChipPorts, 0);
+        ioperm(kCardChip2, kCardChipPorts, 0);
     }
 
     // Any other port would fault: the process has permission for the card's only.
@@ -50,13 +47,13 @@ public:
 
 std::unique_ptr<PortBus> OpenRealPorts(std::string& error) {
 #ifdef DRONVIK_HAS_PORT_IO
-    if (ioperm(kChip1Base, kChipPorts, 1) != 0) {
+    if (ioperm(kCardChip1, kCardChipPorts, 1) != 0) {
         error = PermissionRefusal(errno);
         return nullptr;
     }
-    if (ioperm(kChip2Base, kChipPorts, 1) != 0) {
+    if (ioperm(kCardChip2, kCardChipPorts, 1) != 0) {
         error = PermissionRefusal(errno);
-        ioperm(kChip1Base, kChipPorts, 0);
+        ioperm(kCardChip1, kCardChipPorts, 0);
         return nullptr;
     }
     error.clear();
