@@ -80,14 +80,17 @@ TEST(Scaler, OtherSizesMixAtMostOnePixelWhereTwoSourcePixelsMeet) {
             const int source = x.First(t);
             ASSERT_EQ(pixel, source % 2 ? 0xFFFFFFu : 0u) << name << " at " << t;
             ++ownPixels[static_cast<std::size_t>(source)];
-            if (lastPure >= 0) EXPECT_LE(mixedSince, source - lastPureSource) << name << " before " << t;
+            if (lastPure >= 0) {
+                EXPECT_LE(mixedSince, source - lastPureSource) << name << " before " << t;
+            }
             lastPure = t;
             lastPureSource = source;
             mixedSince = 0;
         }
         EXPECT_EQ(mixedSince, 0) << name << ": mixed pixels at the end";
-        if (c.target >= 2 * c.source)
+        if (c.target >= 2 * c.source) {
             for (int s = 0; s < c.source; ++s) EXPECT_GT(ownPixels[static_cast<std::size_t>(s)], 0) << name << " source " << s;
+        }
     }
 }
 
