@@ -4,8 +4,8 @@
 #include "platform/host.h"
 #include "runner/rowdecode.h"
 #include "runner/runner.h"
-#include "runstatus/runstatus.h"
 #include "runner/sequence.h"
+#include "runstatus/runstatus.h"
 
 namespace runner {
 namespace {

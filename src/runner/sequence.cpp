@@ -14,8 +14,8 @@
 #include "platform/host.h"
 #include "runner/rowdecode.h"
 #include "runner/runner.h"
-#include "runstatus/runpause.h"
 #include "runner/runstate.h"
+#include "runstatus/runpause.h"
 #include "runstatus/runstatus.h"
 
 namespace runner {

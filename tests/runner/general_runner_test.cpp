@@ -16,8 +16,8 @@
 #include "runner/runner.h"
 #include "runner/runner_fixture.h"
 #include "runner/runstate.h"
-#include "runstatus/runstatus.h"
 #include "runner/sequence.h"
+#include "runstatus/runstatus.h"
 
 namespace runner_testing {
 namespace {

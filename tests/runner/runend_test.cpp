@@ -15,8 +15,8 @@
 #include "platform/keys.h"
 #include "runner/runner.h"
 #include "runner/runner_fixture.h"
-#include "runstatus/runpause.h"
 #include "runner/sequence.h"
+#include "runstatus/runpause.h"
 
 namespace runner_testing {
 namespace {
