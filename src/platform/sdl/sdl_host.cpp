@@ -157,8 +157,8 @@ void SdlHost::ToggleFullScreen() {
     if (!full) SDL_GetWindowPosition(window_, &windowedPosition_.x, &windowedPosition_.y);
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     // SDL before 2.30 puts the window back by its frame's corner where it gave its inside's,
-    // a title bar lower each time, with some window managers: the window manager's first
-    // move of it right after goes where it was.
+    // a title bar lower each time, with some window managers: for a second after, a move
+    // of it goes back where it was.
     if (full) placeBackUntilMicros_ = ElapsedMicros() + 1'000'000;
     windowValid_ = false;
 }
@@ -215,11 +215,9 @@ void SdlHost::Handle(const SDL_Event& event) {
         // A new size or an uncovered window needs drawing even though nothing changed.
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
             windowValid_ = false;
-        if (event.window.event == SDL_WINDOWEVENT_MOVED && ElapsedMicros() < placeBackUntilMicros_) {
-            placeBackUntilMicros_ = 0;
-            if (event.window.data1 != windowedPosition_.x || event.window.data2 != windowedPosition_.y)
-                SDL_SetWindowPosition(window_, windowedPosition_.x, windowedPosition_.y);
-        }
+        if (event.window.event == SDL_WINDOWEVENT_MOVED && ElapsedMicros() < placeBackUntilMicros_ &&
+            (event.window.data1 != windowedPosition_.x || event.window.data2 != windowedPosition_.y))
+            SDL_SetWindowPosition(window_, windowedPosition_.x, windowedPosition_.y);
         break;
     default: break;
     }

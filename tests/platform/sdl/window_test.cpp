@@ -14,6 +14,10 @@
 #include "platform/sdl/sdl_host.h"
 #include "support/window_sync.h"
 
+// Last: Xlib's macros would clash with the names above.
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
 namespace platform {
 namespace {
 
@@ -317,6 +321,18 @@ TEST_F(Window, IsSharpAtWholeMultiplesAndMixesOnlyEdgesBetween) {
     EXPECT_EQ(longest, 1) << "never two mixed pixels side by side in a hatching of single pixels";
 }
 
+// A move that only the window manager makes, which SDL learns of from the display.
+void MoveAsTheWindowManager(SDL_Window* window, int x, int y) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(window, &info)) << SDL_GetError();
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    XMoveWindow(display, info.info.x11.window, x, y);
+    XSync(display, False);
+    XCloseDisplay(display);
+}
+
 // Alt-Enter fills the screen and brings the window back where it was; the program never
 // sees it.
 TEST_F(Window, AltEnterTogglesFullScreen) {
@@ -333,6 +349,20 @@ TEST_F(Window, AltEnterTogglesFullScreen) {
     SDL_GetWindowPosition(host_->Window(), &backX, &backY);
     EXPECT_EQ(backX, x);
     EXPECT_EQ(backY, y);
+    // Some window managers restore it a title bar lower (SDL before 2.30 gives them the
+    // inside's corner for the frame's): that move is taken back.
+    PushKey(SDLK_RETURN, KMOD_LALT);
+    Settle();
+    PushKey(SDLK_RETURN, KMOD_LALT);
+    Settle();
+    MoveAsTheWindowManager(host_->Window(), x, y + 38);
+    backY = y + 38;
+    for (int tries = 0; tries < 20 && !(backX == x && backY == y); ++tries) {
+        Settle();
+        SDL_GetWindowPosition(host_->Window(), &backX, &backY);
+    }
+    EXPECT_EQ(backX, x);
+    EXPECT_EQ(backY, y) << "the window stayed where the window manager put it";
 }
 
 TEST_F(Window, ShowsTheFramebufferThroughItsPalette) {
