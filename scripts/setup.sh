@@ -7,6 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang
   libsdl2-dev libpng-dev zlib1g-dev
+  libcpp-httplib-dev libsqlite3-dev libsodium-dev libqrencode-dev openssl
   console-setup-linux
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils

@@ -18,4 +18,5 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 scripts/web.sh
 [ -d tests/web/node_modules/puppeteer-core ] ||
   PUPPETEER_SKIP_DOWNLOAD=1 npm install --prefix tests/web --no-audit --no-fund --no-package-lock --silent
-DRONVIK_PAGE=build-web DRONVIK_NATIVE=build/src/app/dronvik node --test tests/web/page_test.mjs tests/web/store_test.mjs
+DRONVIK_PAGE=build-web DRONVIK_NATIVE=build/src/app/dronvik node --test tests/web/page_test.mjs tests/web/store_test.mjs \
+  tests/web/serve_test.mjs

@@ -20,6 +20,7 @@
 using WindowHost = platform::WebHost;  // the "window" is the browser page
 #else
 #include "platform/sdl/sdl_host.h"
+#include "serve/serve.h"
 using WindowHost = platform::SdlHost;
 #endif
 
@@ -42,6 +43,10 @@ std::unique_ptr<platform::HeadlessHost> MakeHeadlessHost(const app::Options& opt
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifndef __EMSCRIPTEN__
+    if (argc > 1 && std::string(argv[1]) == "serve")
+        return serve::RunServe(std::vector<std::string>(argv + 2, argv + argc), std::cin, std::cout, std::cerr);
+#endif
     if (argc > 1 && cli::IsToolArgument(argv[1]))
         return cli::RunTool(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
 

@@ -31,6 +31,7 @@ struct Form {
 constexpr Form kForms[] = {
     {"", "the workbench in a window"},
     {"--headless --script FILE [--realtime]", "the workbench run by a script (docs/script.md)"},
+    {"serve [OPTION]...", "the class server (docs/serve.md)"},
     {"COMMAND [OPTION]... OPERAND...", "a tool for tables:"},
 };
 constexpr std::string_view kInformation = "--help | -h | --version";

@@ -112,7 +112,8 @@ std::optional<Invocation> ParseInvocation(const ToolInfo& tool, std::span<const 
 }
 
 std::string ToolUsage(const ToolInfo& tool) {
-    std::string text = "usage: dronvik " + std::string(tool.name) + ' ' + std::string(tool.operands);
+    std::string text = "usage: dronvik " + std::string(tool.name);
+    if (!tool.operands.empty()) text += ' ' + std::string(tool.operands);
     if (!tool.options.empty()) text += " [OPTION]...";
     text += "\n" + std::string(tool.summary) + "\n";
     if (tool.options.empty()) return text;
@@ -139,7 +140,7 @@ std::optional<double> NumberOption(const ToolInfo& tool, const Invocation& given
     }
     if (!(*value >= range.min && *value <= range.max)) {
         err << Prefix(tool) << option << ": " << *text << " is out of range: " << Shown(range.min) << " to "
-            << Shown(range.max) << ' ' << range.unit << '\n';
+            << Shown(range.max) << (range.unit.empty() ? "" : " ") << range.unit << '\n';
         return std::nullopt;
     }
     return value;

@@ -16,6 +16,8 @@ struct RgbImage {
 RgbImage ImageOf(const FrameBuffer& frame);
 // Writes the image; returns an error text, empty on success.
 std::string WritePng(const std::string& path, const RgbImage& image);
+// The PNG file's bytes, in memory; empty on failure.
+std::string EncodePng(const RgbImage& image);
 // Reads a PNG written by WritePng (tests look at pixels of shots); empty image on failure.
 RgbImage ReadPng(const std::string& path);
 

@@ -1,6 +1,7 @@
 #include "tables/tablefile.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <limits>
 
@@ -46,6 +47,19 @@ bool IsValidTableFileName(std::string_view fileName) {
     if (dot == std::string_view::npos) return false;
     const std::string_view extension = name.substr(dot);
     return dot <= 8 && (extension == ".dat" || extension == ".DAT");
+}
+
+bool IsUploadedTableName(std::string_view name) {
+    const std::size_t dot = name.find('.');
+    if (dot == std::string_view::npos || dot == 0 || dot > 8 || name.size() != dot + 4) return false;
+    const std::string_view extension = name.substr(dot + 1);
+    if (!std::equal(extension.begin(), extension.end(), "DAT", [](char a, char b) { return std::toupper(a) == b; }))
+        return false;
+    return std::all_of(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(dot), [](char c) {
+        const char32_t letter = platform::Cp852ToUnicode(static_cast<std::uint8_t>(c));
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' ||
+               (letter >= 0xC0 && letter <= 0x17F && letter != 0xD7 && letter != 0xF7);
+    });
 }
 
 }  // namespace tables
