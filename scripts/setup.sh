@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building, running and testing dronvik need on Debian, when it is missing:
-# the native program, and the web page (emscripten builds it, binaryen's wasm-opt shrinks it,
-# Chromium runs its tests).
+# the native program, the USB board's firmware and its simulator, and the web page
+# (emscripten builds it, binaryen's wasm-opt shrinks it, Chromium runs its tests).
 set -euo pipefail
 
 packages=(
@@ -13,6 +13,7 @@ packages=(
   xvfb xauth x11-utils
   desktop-file-utils dpkg-dev man-db
   emscripten binaryen node-acorn chromium python3
+  gcc-avr avr-libc avrdude simavr libsimavr-dev libelf-dev
 )
 # The page tests install puppeteer-core with npm; a machine without one takes Debian's.
 command -v npm >/dev/null || packages+=(npm)
