@@ -87,6 +87,7 @@ public:
         flags &= ~(AVR_UART_FLAG_STDIO | AVR_UART_FLAG_POLL_SLEEP);
         avr_ioctl(avr_, AVR_IOCTL_UART_SET_FLAGS('0'), &flags);
         Notify(avr_io_getirq(avr_, AVR_IOCTL_UART_GETIRQ('0'), UART_IRQ_OUTPUT),
+               [](BoardSim& sim, std::uint32_t value) { sim.toHost_.push_back(static_cast<char>(value)); });
         Notify(avr_io_getirq(avr_, AVR_IOCTL_UART_GETIRQ('0'), UART_IRQ_OUT_XON),
                [](BoardSim& sim, std::uint32_t) { sim.uartRoom_ = true; });
         Notify(avr_io_getirq(avr_, AVR_IOCTL_UART_GETIRQ('0'), UART_IRQ_OUT_XOFF),
