@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <variant>
 
+#include "app/boardsetup.h"
 #include "cardsim/carditems.h"
+#include "cardsim/recordingbus.h"
 #include "cardsim/simulatedcard.h"
 #include "platform/headless/script.h"
 #include "platform/realports.h"
@@ -18,22 +20,28 @@ public:
     explicit SimulatedCardSetup(cardsim::Tracing tracing) : card_(tracing) {}
     platform::PortBus& Bus() override { return card_; }
     cardsim::SimulatedCard* Simulation() override { return &card_; }
+    const std::vector<cardsim::PortAccess>* Trace() const override { return &card_.Trace(); }
 
 private:
     cardsim::SimulatedCard card_;
 };
 
-class RealCardSetup final : public CardSetup {
-public:
-    explicit RealCardSetup(std::unique_ptr<platform::PortBus> ports) : ports_(std::move(ports)) {}
-    platform::PortBus& Bus() override { return *ports_; }
-    cardsim::SimulatedCard* Simulation() override { return nullptr; }
-
-private:
-    std::unique_ptr<platform::PortBus> ports_;
-};
-
 }  // namespace
+
+ExternalCardSetup::ExternalCardSetup(std::unique_ptr<platform::PortBus> ports, bool traced)
+    : ports_(std::move(ports)) {
+    if (traced) recording_ = std::make_unique<cardsim::RecordingBus>(*ports_);
+}
+
+ExternalCardSetup::~ExternalCardSetup() = default;
+
+platform::PortBus& ExternalCardSetup::Bus() {
+    return recording_ ? static_cast<platform::PortBus&>(*recording_) : *ports_;
+}
+
+const std::vector<cardsim::PortAccess>* ExternalCardSetup::Trace() const {
+    return recording_ ? &recording_->Trace() : nullptr;
+}
 
 void CardSetup::RegisterScriptItems() {
     using Args = std::vector<std::string>;
@@ -59,10 +67,10 @@ void CardSetup::RegisterScriptItems() {
             if (run) act();
             return std::string();
         });
-    platform::RegisterScriptVerb("trace", [this, needsSimulation](const Args& args, bool run) {
+    platform::RegisterScriptVerb("trace", [this](const Args& args, bool run) {
         if (args.size() != 1) return std::string("usage: trace PATH");
-        if (std::string problem = needsSimulation(); !problem.empty()) return problem;
-        return run ? Simulation()->WriteTraceCsv(args[0]) : std::string();
+        if (!Trace()) return std::string("the card's accesses are not kept");
+        return run ? cardsim::WriteTraceCsv(args[0], *Trace()) : std::string();
     });
 }
 
@@ -74,9 +82,13 @@ std::unique_ptr<CardSetup> OpenCard(bool traced, std::string* error) {
     if (card == "ports") {
         auto ports = platform::OpenRealPorts(*error);
         if (!ports) return nullptr;
-        return std::make_unique<RealCardSetup>(std::move(ports));
+        return std::make_unique<ExternalCardSetup>(std::move(ports), traced);
     }
-    *error = "DRONVIK_CARD must be sim or ports, not " + card;
+#ifndef __EMSCRIPTEN__
+    if (card == "board") return OpenBoardCard("", traced, error);
+    if (card.starts_with("board:")) return OpenBoardCard(card.substr(6), traced, error);
+#endif
+    *error = "DRONVIK_CARD must be sim, ports, board or board:DEVICE, not " + card;
     return nullptr;
 }
 

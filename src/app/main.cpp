@@ -81,6 +81,7 @@ int main(int argc, char** argv) {
     }
     platform::SetHost(host.get());
     host->SetPorts(&card->Bus());
+    card->Watch(*host);
     // The simulated card can be played with beside the screen; DRONVIK_PANEL=off starts
     // with it hidden (Ctrl-F12 shows it).
     std::unique_ptr<cardpanel::CardPanel> panel;

@@ -127,19 +127,23 @@ void SimulatedCard::Record(PortAccess::Direction direction, std::uint16_t port,
     trace_.push_back({platform::TheHost().NowMs(), direction, port, value});
 }
 
-std::string SimulatedCard::TraceCsv() const {
+std::string SimulatedCard::TraceCsv() const { return cardsim::TraceCsv(trace_); }
+
+std::string SimulatedCard::WriteTraceCsv(const std::string& path) const { return cardsim::WriteTraceCsv(path, trace_); }
+
+std::string TraceCsv(const std::vector<PortAccess>& trace) {
     std::string text;
-    text.reserve(trace_.size() * 20);
-    for (const auto& access : trace_) {
+    text.reserve(trace.size() * 20);
+    for (const auto& access : trace) {
         text += FormatTraceLine(access);
         text += '\n';
     }
     return text;
 }
 
-std::string SimulatedCard::WriteTraceCsv(const std::string& path) const {
+std::string WriteTraceCsv(const std::string& path, const std::vector<PortAccess>& trace) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << TraceCsv();
+    out << TraceCsv(trace);
     out.close();
     if (!out) return "cannot write " + path;
     return {};

@@ -109,5 +109,8 @@ private:
 std::uint8_t VoltsToByte(double volts);
 // One trace line without its line end.
 std::string FormatTraceLine(const PortAccess& access);
+// A trace as CSV lines, and written to a file (error text, empty when written).
+std::string TraceCsv(const std::vector<PortAccess>& trace);
+std::string WriteTraceCsv(const std::string& path, const std::vector<PortAccess>& trace);
 
 }  // namespace cardsim

@@ -45,12 +45,6 @@ bool WriteOption(const Tool& tool, const Invocation& given, std::string_view opt
     return false;
 }
 
-std::string TraceCsv(const std::vector<cardsim::PortAccess>& trace) {
-    std::string csv;
-    for (const cardsim::PortAccess& access : trace) csv += cardsim::FormatTraceLine(access) + '\n';
-    return csv;
-}
-
 // The log goes out as the rows come, to standard output or the --log file, so that a long
 // run holds none of it.
 class LogOutput {
@@ -124,7 +118,7 @@ int Run(const Tool& tool, const Invocation& given, std::ostream& out, std::ostre
         err << Prefix(tool.info) << failure << '\n';
         written = false;
     }
-    written = WriteOption(tool, given, "--trace", TraceCsv(record->trace), err) && written;
+    written = WriteOption(tool, given, "--trace", cardsim::TraceCsv(record->trace), err) && written;
     written = WriteOption(tool, given, "--points", runner::PointsCsv(record->points, *style), err) && written;
     if (const std::string* chart = given.Value("--chart")) {
         const Figure figure = TimingChart({ChartOf(*table, *record, std::move(chartRows))}, std::nullopt);

@@ -82,6 +82,12 @@ bool Host::DeliverDueTicks() {
 void Host::Service() {
     DeliverDueTicks();
     Pump();
+    // What the watcher draws may come back here.
+    if (watcher_ && !watching_) {
+        watching_ = true;
+        watcher_();
+        watching_ = false;
+    }
     QueueQuitRequest();
     HoldWhilePaused();
 }

@@ -4,6 +4,7 @@
 // the SDL host is the real machine, the headless host the test machine.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 
 #include "platform/framebuffer.h"
@@ -101,6 +102,12 @@ public:
     // with time (a graph's next point) may be left out where no one will.
     virtual bool ScreenWatched() const { return true; }
 
+    // Looked at on every service of the host, on the program's thread: a device that can
+    // fail between the program's accesses (the USB board) reports there.
+    void SetWatcher(std::function<void()> watcher) { watcher_ = std::move(watcher); }
+    // Queues a key as if it had been typed.
+    void TypeKey(KeyCode code) { Push(InputEvent::Key(code)); }
+
     // The next event will be Quit.
     static void RequestQuit();
     // Whether a request to quit (the close request, a termination signal) waits in the queue.
@@ -154,6 +161,8 @@ private:
     PortBus* ports_ = nullptr;
     SidePanel* sidePanel_ = nullptr;
     bool terminating_ = false;
+    std::function<void()> watcher_;
+    bool watching_ = false;
 };
 
 Host& TheHost();

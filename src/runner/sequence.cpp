@@ -287,6 +287,7 @@ void ShowStopComing(std::uint32_t ticksLeft) {
         if (!host.EventPending()) return;
         SetStatusStopping();
     }
+    if (!CurrentRunStatus().stopHint.empty()) return display::ShowHint(CurrentRunStatus().stopHint);
     // Tenths while they matter; whole seconds keep the longest phase within the line.
     const double seconds = ticksLeft / card::kTicksPerSecond;
     char line[64];

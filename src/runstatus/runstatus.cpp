@@ -69,6 +69,7 @@ void SetStatusTicksLeft(std::uint32_t ticks) { status.ticksLeft = ticks; }
 void ClearStatusTicksLeft() { status.ticksLeft.reset(); }
 
 void SetStatusStopping() { status.stopping = true; }
+void SetStatusStopHint(std::string_view hint) { status.stopHint = hint; }
 
 void SetStatusRowError(std::vector<std::string> causes) { status.rowErrorCauses = std::move(causes); }
 

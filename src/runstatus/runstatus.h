@@ -30,6 +30,7 @@ struct RunStatus {
     bool stopping = false;  // a key was pressed: the run stops after the row in progress
     // While an erroneous row waits for the key that goes on: what was wrong, a line a field.
     std::vector<std::string> rowErrorCauses;
+    std::string stopHint;   // why, when not for a key: shown in place of the time left
 };
 
 const RunStatus& CurrentRunStatus();
@@ -58,6 +59,8 @@ void ClearStatusTicksLeft();
 void SetStatusStopping();  // for the rest of the run
 void SetStatusRowError(std::vector<std::string> causes);  // until cleared or the next row
 void ClearStatusRowError();
+// The run stops for a reason of its own (the board fails): `hint` stays on the hint line.
+void SetStatusStopHint(std::string_view hint);
 // How to read the comment of a row of the running table's file (nothing past its end);
 // asked only when the list above is, and at most once a row.
 void SetStatusRowReader(std::function<std::optional<std::string>(int row)> reader);

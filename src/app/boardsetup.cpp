@@ -1,0 +1,48 @@
+#include "app/boardsetup.h"
+
+#include "display/widgets.h"
+#include "platform/boardbus.h"
+#include "platform/cp852.h"
+#include "platform/host.h"
+#include "platform/keys.h"
+#include "runstatus/runstatus.h"
+
+namespace app {
+namespace {
+
+constexpr std::string_view kBoardSilent = "PLOŠČA NE ODGOVARJA"_cp;
+
+class BoardCardSetup final : public ExternalCardSetup {
+public:
+    BoardCardSetup(std::unique_ptr<platform::BoardBus> board, bool traced)
+        : ExternalCardSetup(std::move(board), traced), board_(static_cast<platform::BoardBus&>(Ports())) {}
+
+    // Within a tick of the board falling silent in a run, the hint line says so and the run
+    // stops as for a key: its end row is tried, and the board's watchdog sees to the rest.
+    void Watch(platform::Host& host) override {
+        host.SetWatcher([this, &host] {
+            const bool running = runner::CurrentRunStatus().running;
+            if (running && !wasRunning_) reported_ = false;
+            wasRunning_ = running;
+            if (board_.Answering() || !running || reported_) return;
+            reported_ = true;
+            runner::SetStatusStopHint(kBoardSilent);
+            display::ShowHint(kBoardSilent);
+            host.TypeKey(platform::kbEsc);
+        });
+    }
+
+private:
+    const platform::BoardBus& board_;
+    bool wasRunning_ = false, reported_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<CardSetup> OpenBoardCard(const std::string& device, bool traced, std::string* error) {
+    auto board = platform::BoardBus::Open(device, *error);
+    if (!board) return nullptr;
+    return std::make_unique<BoardCardSetup>(std::move(board), traced);
+}
+
+}  // namespace app
