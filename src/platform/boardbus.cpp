@@ -54,17 +54,17 @@ public:
             if (errno == EACCES) reason += " (add yourself to the dialout group, see docs/board.md)";
             return reason;
         }
+        termios tio{};
+        if (::tcgetattr(fd_, &tio) != 0) {
+            const std::string reason = SystemError(device + " is not a serial line");
+            Close();
+            return reason;
+        }
         // TIOCEXCL keeps other programs out but not root; the lock keeps out every dronvik.
         if (::flock(fd_, LOCK_EX | LOCK_NB) != 0 || ::ioctl(fd_, TIOCEXCL) != 0) {
             const std::string reason = errno == EWOULDBLOCK || errno == EBUSY
                                            ? device + " is in use by another program"
                                            : SystemError("cannot take " + device);
-            Close();
-            return reason;
-        }
-        termios tio{};
-        if (::tcgetattr(fd_, &tio) != 0) {
-            const std::string reason = SystemError(device + " is not a serial line");
             Close();
             return reason;
         }

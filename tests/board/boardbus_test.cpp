@@ -1,0 +1,111 @@
+// The host's board backend against the firmware in dronvik-boardsim: what it opens, what
+// it refuses, and what it does when the board goes.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "boardsimprocess.h"
+#include "platform/boardbus.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using boardtests::BoardSimProcess;
+
+class BoardBus : public ::testing::Test {
+protected:
+    BoardBus() {
+        std::string pattern = (fs::temp_directory_path() / "dronvik-board-XXXXXX").string();
+        folder_ = ::mkdtemp(pattern.data());
+    }
+    ~BoardBus() override { fs::remove_all(folder_); }
+    fs::path File(const std::string& name, const std::string& text = "") const {
+        if (!text.empty()) std::ofstream(folder_ / name) << text;
+        return folder_ / name;
+    }
+
+private:
+    fs::path folder_;
+};
+
+TEST_F(BoardBus, TalksToTheBoardAsToTheCard) {
+    const fs::path pins = File("pins.log");
+    BoardSimProcess sim({"--pins", pins.string(), "--inputs", File("inputs.txt", "0 inputs 05\n").string()});
+    std::string error;
+    auto board = platform::BoardBus::Open(sim.Pty(), error);
+    ASSERT_TRUE(board) << error;
+    EXPECT_EQ(board->Identity().protocol, 1);
+    EXPECT_TRUE(board->Identity().direct);
+    board->Out(0x243, 0x80);
+    board->Out(0x253, 0x99);
+    // Writes go out without waiting; the read after them sees them all done, in order.
+    for (int i = 0; i < 300; ++i) board->Out(0x240, static_cast<std::uint8_t>(i));
+    board->Out(0x240, 0x5A);
+    EXPECT_EQ(board->In(0x240), 0x5A);
+    EXPECT_EQ(board->In(0x252), 0x05);
+    EXPECT_EQ(board->In(0x300), 0xFF);  // off the card: nothing asked
+    EXPECT_TRUE(board->Answering());
+    const auto lines = boardtests::AwaitLines(
+        pins, [](const std::vector<std::string>& got) { return !got.empty() && got.back().ends_with("PORTA 0x5A"); },
+        std::chrono::seconds(5));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(lines.back().ends_with("PORTA 0x5A")) << lines.back();
+}
+
+TEST_F(BoardBus, SaysWhichPinMapTheStrapPicked) {
+    BoardSimProcess sim({"--variant", "card"});
+    std::string error;
+    auto board = platform::BoardBus::Open(sim.Pty(), error);
+    ASSERT_TRUE(board) << error;
+    EXPECT_FALSE(board->Identity().direct);
+}
+
+TEST_F(BoardBus, RefusesWhatIsNoBoardOrIsTaken) {
+    BoardSimProcess sim;
+    std::string error;
+    auto first = platform::BoardBus::Open(sim.Pty(), error);
+    ASSERT_TRUE(first) << error;
+    EXPECT_FALSE(platform::BoardBus::Open(sim.Pty(), error));
+    EXPECT_NE(error.find("in use by another program"), std::string::npos) << error;
+
+    EXPECT_FALSE(platform::BoardBus::Open("/dev/no-such-board", error));
+    EXPECT_NE(error.find("cannot open the board at /dev/no-such-board"), std::string::npos) << error;
+
+    EXPECT_FALSE(platform::BoardBus::Open(File("plain", "x").string(), error));
+    EXPECT_NE(error.find("is not a serial line"), std::string::npos) << error;
+
+    // A line on which nothing answers.
+    int master = -1, slave = -1;
+    char name[128];
+    ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+    EXPECT_FALSE(platform::BoardBus::Open(name, error));
+    EXPECT_EQ(error, std::string("no board answers at ") + name);
+    ::close(master);
+    ::close(slave);
+}
+
+TEST_F(BoardBus, ABoardThatGoesStopsAnsweringAndTakesNoTime) {
+    BoardSimProcess sim;
+    std::string error;
+    auto board = platform::BoardBus::Open(sim.Pty(), error);
+    ASSERT_TRUE(board) << error;
+    board->Out(0x243, 0x80);
+    sim.Kill();
+    // The heartbeat finds it gone with nothing asked.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (board->Answering() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(board->Answering());
+    EXPECT_FALSE(board->Fault().empty());
+    EXPECT_EQ(board->In(0x252), 0xFF);
+    board->Out(0x240, 0x01);
+}
+
+}  // namespace
