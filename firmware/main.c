@@ -101,30 +101,30 @@ static void set_pwm(uint8_t duty) {
 static const pin_map *map;
 static ppi_chip chips[2];
 
-/* Every AVR port takes its new levels in one write, so a pin log sees one change a write;
- * levels go before directions, so a line turning output never glitches. */
-static void show_on_pins(void) {
+static const uint8_t bit_masks[8] = {0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80};
+
+/* Chip `c`'s state on its pins. Every AVR port takes its new levels in one write, so a pin
+ * log sees one change a write; levels go before directions, so a line turning output never
+ * glitches. Masks walk the bits: the AVR shifts by a variable count one bit at a time. */
+static void show_on_pins(uint8_t c) {
     uint8_t used[AVR_PORTS] = {0}, ddr[AVR_PORTS] = {0}, level[AVR_PORTS] = {0};
-    for (uint8_t c = 0; c < 2; ++c) {
-        for (uint8_t p = 0; p < 3; ++p) {
-            const port_map *port = &map->ports[c][p];
-            const uint8_t outputs = ppi_output_mask(&chips[c], p);
-            const uint8_t driven = ppi_driven(&chips[c], p);
-            if (port->kind == PORT_PWM) set_pwm(driven);
-            for (uint8_t b = 0; b < 8; ++b) {
-                const line_map *line = &port->lines[b];
-                if (line->kind == LINE_NONE) continue;
-                const uint8_t avr = AVR_PIN_PORT(line->pin), bit = (uint8_t)_BV(AVR_PIN_BIT(line->pin));
-                const uint8_t on = (driven >> b) & 1;
-                used[avr] |= bit;
-                if (port->kind == PORT_PWM) {
-                    ddr[avr] |= bit; /* the timer drives it, else it is low */
-                } else if (line->kind == LINE_BUTTON) {
-                    level[avr] |= bit; /* pull-up */
-                } else if (line->kind == LINE_OUTPUT || ((outputs >> b) & 1)) {
-                    ddr[avr] |= bit;
-                    if (on != line->inverted) level[avr] |= bit;
-                }
+    for (uint8_t p = 0; p < 3; ++p) {
+        const port_map *port = &map->ports[c][p];
+        const uint8_t outputs = ppi_output_mask(&chips[c], p);
+        const uint8_t driven = ppi_driven(&chips[c], p);
+        if (port->kind == PORT_PWM) set_pwm(driven);
+        const line_map *line = port->lines;
+        for (uint8_t m = 1; m; m <<= 1, ++line) {
+            if (line->kind == LINE_NONE) continue;
+            const uint8_t avr = AVR_PIN_PORT(line->pin), bit = bit_masks[AVR_PIN_BIT(line->pin)];
+            used[avr] |= bit;
+            if (port->kind == PORT_PWM) {
+                ddr[avr] |= bit; /* the timer drives it, else it is low */
+            } else if (line->kind == LINE_BUTTON) {
+                level[avr] |= bit; /* pull-up */
+            } else if (line->kind == LINE_OUTPUT || (outputs & m)) {
+                ddr[avr] |= bit;
+                if (!(driven & m) != !line->inverted) level[avr] |= bit;
             }
         }
     }
@@ -152,7 +152,8 @@ static uint8_t outside(uint8_t c, uint8_t p) {
 static void switch_everything_off(void) {
     ppi_reset(&chips[0]);
     ppi_reset(&chips[1]);
-    show_on_pins();
+    show_on_pins(0);
+    show_on_pins(1);
 }
 
 /* ---- Frames. */
@@ -185,7 +186,7 @@ static void perform(const uint8_t *frame) {
             return;
         }
         ppi_write(&chips[chip], reg, value);
-        show_on_pins();
+        show_on_pins(chip);
         reply(op, seq, value, 0);
         return;
     case BOARD_OP_READ:
@@ -233,13 +234,11 @@ static const pin_map *strapped_map(void) {
 
 int main(void) {
     map = strapped_map();
-    ppi_reset(&chips[0]);
-    ppi_reset(&chips[1]);
     for (uint8_t p = 0; p < 3; ++p) {
         if (map->ports[1][p].kind == PORT_ANALOG) start_analog(map->ports[1][p].channel);
         if (map->ports[1][p].kind == PORT_PWM) start_pwm();
     }
-    show_on_pins(); /* everything off */
+    switch_everything_off();
     start_clock();
     start_serial();
     sei();

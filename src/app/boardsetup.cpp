@@ -12,10 +12,36 @@ namespace {
 
 constexpr std::string_view kBoardSilent = "PLOŠČA NE ODGOVARJA"_cp;
 
+// The board's round trips count towards the driver's settling pauses after its accesses,
+// so that a run keeps the simulated card's pace.
+class PacedBoard final : public platform::PortBus {
+public:
+    explicit PacedBoard(std::unique_ptr<platform::BoardBus> board) : board_(std::move(board)) {}
+
+    std::uint8_t In(std::uint16_t port) override {
+        platform::Host& host = platform::TheHost();
+        const std::uint64_t start = host.NowMicros();
+        const std::uint8_t value = board_->In(port);
+        host.CountTowardsNextDelay(host.NowMicros() - start);
+        return value;
+    }
+    void Out(std::uint16_t port, std::uint8_t value) override {
+        platform::Host& host = platform::TheHost();
+        const std::uint64_t start = host.NowMicros();
+        board_->Out(port, value);
+        host.CountTowardsNextDelay(host.NowMicros() - start);
+    }
+    const platform::BoardBus& Board() const { return *board_; }
+
+private:
+    std::unique_ptr<platform::BoardBus> board_;
+};
+
 class BoardCardSetup final : public ExternalCardSetup {
 public:
     BoardCardSetup(std::unique_ptr<platform::BoardBus> board, bool traced)
-        : ExternalCardSetup(std::move(board), traced), board_(static_cast<platform::BoardBus&>(Ports())) {}
+        : ExternalCardSetup(std::make_unique<PacedBoard>(std::move(board)), traced),
+          board_(static_cast<PacedBoard&>(Ports()).Board()) {}
 
     // Within a tick of the board falling silent in a run, the hint line says so and the run
     // stops as for a key: its end row is tried, and the board's watchdog sees to the rest.

@@ -1,6 +1,7 @@
 #include "platform/host.h"
 
 #include <algorithm>
+#include <utility>
 #include <atomic>
 #include <cassert>
 #include <csignal>
@@ -190,6 +191,7 @@ void Host::WaitForEvent(std::uint32_t maxMs) {
 }
 
 void Host::SleepTicks(std::uint32_t ticks) {
+    delayCredit_ = 0;
     const std::uint64_t last = ticksDelivered_ + ticks;
     Service();
     const bool atOnce = VirtualClock();
@@ -242,7 +244,8 @@ KeyCode Host::ReadKey() {
 }
 
 void Host::Delay(std::uint32_t ms) {
-    const std::uint64_t until = ProgramMicros() + std::uint64_t{ms} * 1000;
+    const std::uint64_t wanted = std::uint64_t{ms} * 1000;
+    const std::uint64_t until = ProgramMicros() + wanted - std::min(std::exchange(delayCredit_, 0), wanted);
     // Input keeps arriving while the program waits; it is queued for later.
     Service();
     while (ProgramMicros() < until) {

@@ -60,6 +60,10 @@ public:
     std::uint32_t NowMs() { return static_cast<std::uint32_t>(NowMicros() / 1000); }
     std::uint64_t ProgramMicros();
     void Delay(std::uint32_t ms);
+    // Time the program just spent waiting on a device (the board's round trip) counts
+    // towards its next Delay, as a pause after an access is time for the card to settle,
+    // which it had meanwhile. A sleep for ticks forgets it.
+    void CountTowardsNextDelay(std::uint64_t micros) { delayCredit_ += micros; }
     // The handler runs once per tick; nullptr takes it off. Ticks are counted from the moment
     // a handler is installed. `many`, if given, takes the ticks of a virtual clock's long
     // sleep in one call (SleepTicks).
@@ -162,6 +166,7 @@ private:
     SidePanel* sidePanel_ = nullptr;
     bool terminating_ = false;
     std::function<void()> watcher_;
+    std::uint64_t delayCredit_ = 0;
     bool watching_ = false;
 };
 
