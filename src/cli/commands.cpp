@@ -11,7 +11,12 @@ namespace cli {
 
 namespace {
 
+#ifdef __EMSCRIPTEN__
 constexpr std::array<const Tool*, 6> kTools = {&kDumpTool, &kLoadTool, &kCheckTool, &kRunTool, &kCompareTool, &kDiffTool};
+#else
+constexpr std::array<const Tool*, 7> kTools = {&kDumpTool,    &kLoadTool, &kCheckTool, &kRunTool,
+                                               &kCompareTool, &kDiffTool, &kBoardTool};
+#endif
 
 const Tool* FindTool(std::string_view name) {
     for (const Tool* tool : kTools)

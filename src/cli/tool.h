@@ -15,5 +15,8 @@ struct Tool {
 };
 
 extern const Tool kDumpTool, kLoadTool, kCheckTool, kRunTool, kCompareTool, kDiffTool;
+#ifndef __EMSCRIPTEN__
+extern const Tool kBoardTool;  // needs a serial line
+#endif
 
 }  // namespace cli

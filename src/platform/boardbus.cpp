@@ -143,6 +143,7 @@ public:
     std::string Connect(BoardIdentity& found) {
         if (std::string problem = line_.Open(identity_.device); !problem.empty()) return problem;
         pending_.clear();
+        resendNow_ = false;
         parser_ = board::ReplyParser();
         const auto deadline = Clock::now() + kStartupWait;
         while (Clock::now() < deadline) {
@@ -193,6 +194,7 @@ public:
         if (!answering_) return;
         Send(BOARD_OP_WRITE, *boardPort, value);
         if (pending_.size() > kMaxInFlight) AwaitReplies(kMaxInFlight / 2);
+        else TakeArrived(Clock::now());  // the replies so far, checked without waiting
     }
 
     bool Answering() const override { return answering_; }
@@ -208,47 +210,56 @@ public:
 private:
     struct Pending {
         board::Request frame;
-        Clock::time_point sent;
     };
 
     std::uint8_t NextSeq() { return seq_++; }
 
     std::uint8_t Send(std::uint8_t op, std::uint8_t arg0, std::uint8_t arg1) {
         const std::uint8_t seq = NextSeq();
-        pending_.push_back({board::EncodeRequest(op, seq, arg0, arg1), Clock::now()});
+        pending_.push_back({board::EncodeRequest(op, seq, arg0, arg1)});
         lastSent_ = Clock::now();
         if (!line_.Write(pending_.back().frame.data(), pending_.back().frame.size())) Fail("the board is gone");
         return seq;
     }
 
     // Reads replies until at most `left` requests are unanswered; false when the board
-    // failed meanwhile. Whatever is unanswered for a while is sent again, in order.
+    // failed meanwhile. When replies stop coming for a while, what is unanswered goes again,
+    // in order; when they stop for longer, the board has failed.
     bool AwaitReplies(std::size_t left) {
-        auto progress = Clock::now();
+        auto progress = Clock::now(), resent = progress;
         while (answering_ && pending_.size() > left) {
             const auto now = Clock::now();
             if (now - progress >= kSilence) {
                 Fail("the board does not answer");
                 break;
             }
-            if (now - pending_.front().sent >= kResendAfter) Resend();
-            const auto bytes = line_.Read(std::min(progress + kSilence, pending_.front().sent + kResendAfter));
-            if (!bytes) {
-                Fail("the board is gone");
-                break;
+            if (resendNow_ || now - std::max(progress, resent) >= kResendAfter) {
+                Resend();
+                resent = now;
             }
             const std::size_t before = pending_.size();
-            for (const auto& reply : parser_.Feed(*bytes)) Take(reply);
+            if (!TakeArrived(std::min(progress + kSilence, std::max(progress, resent) + kResendAfter))) break;
             if (pending_.size() < before) progress = Clock::now();
         }
         return answering_;
     }
 
-    void Resend() {
-        for (auto& pending : pending_) {
-            pending.sent = Clock::now();
-            if (!line_.Write(pending.frame.data(), pending.frame.size())) return Fail("the board is gone");
+    // Takes the replies that arrive until `deadline`, or what is there now; false when the
+    // line is gone.
+    bool TakeArrived(Clock::time_point deadline) {
+        const auto bytes = line_.Read(deadline);
+        if (!bytes) {
+            Fail("the board is gone");
+            return false;
         }
+        for (const auto& reply : parser_.Feed(*bytes)) Take(reply);
+        return answering_;
+    }
+
+    void Resend() {
+        resendNow_ = false;
+        for (const auto& pending : pending_)
+            if (!line_.Write(pending.frame.data(), pending.frame.size())) return Fail("the board is gone");
     }
 
     // A reply answers the request with its number; those before it were lost on the way
@@ -264,7 +275,7 @@ private:
         if (reply.status & BOARD_STATUS_WATCHDOG) return Fail("the board switched everything off: it heard nothing for 0.5 s");
         if (op == BOARD_OP_READ) readValues_[reply.seq] = reply.value0;
         if (index > 0) {
-            pending_[0].sent = Clock::time_point{};  // due again at once
+            resendNow_ = true;
         } else {
             pending_.pop_front();
         }
@@ -313,6 +324,7 @@ private:
     std::deque<Pending> pending_;
     std::uint8_t seq_ = 0;
     std::uint8_t readValues_[256] = {};
+    bool resendNow_ = false;  // a reply came for a later request: the earlier ones were lost
     Clock::time_point lastSent_;
 };
 

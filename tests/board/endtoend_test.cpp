@@ -138,3 +138,32 @@ TEST_F(BoardEndToEnd, ABoardThatGoesMidRunEndsTheRunSafely) {
 }
 
 }  // namespace
+
+namespace {
+
+// `dronvik board` lights each output alone, in order, and then each relay.
+TEST_F(BoardEndToEnd, TheWalkSwitchesEachOutputAndRelayInTurn) {
+    const auto pins = Out("pins.log");
+    BoardSimProcess sim({"--pins", pins.string()});
+    auto result = RunProgram("board " + sim.Pty() + " --step 2 >'" + Out("walk.txt").string() + "'");
+    ASSERT_EQ(result.exitCode, 0) << result.errors;
+    const std::string walk = scenarios::ReadFile(Out("walk.txt"));
+    EXPECT_EQ(walk.rfind("board at " + sim.Pty() + ": protocol 1, firmware 1, pin map direct\noutput 1 on\n", 0), 0u) << walk;
+    EXPECT_TRUE(walk.ends_with("relay 4 on\nmotor 1 turns one way, then back\nmotor 2 turns one way, then back\n"
+                               "motor 3 turns one way, then back\nD/A 3.0 V\nD/A 6.0 V\nD/A 12.0 V\n"
+                               "inputs 00, A/D 0.00 V\nall off\n"))
+        << walk;
+    std::string outputs, relays;
+    std::istringstream lines(scenarios::ReadFile(pins));
+    for (std::string line; std::getline(lines, line);) {
+        if (outputs.size() < 24 * 5 && (line.find(" PORTA 0x") != std::string::npos || line.find(" PORTC 0x") != std::string::npos))
+            outputs += line.substr(line.size() - 4) + " ";
+        if (line.find(" PORTL 0x") != std::string::npos) relays += line.substr(line.size() - 4) + " ";
+    }
+    EXPECT_EQ(outputs,
+              "0x01 0x00 0x02 0x00 0x04 0x00 0x08 0x00 0x10 0x00 0x20 0x00 0x40 0x00 0x80 0x00 "
+              "0x01 0x00 0x02 0x00 0x04 0x00 0x08 0x00 ");
+    EXPECT_EQ(relays, "0x0F 0x0E 0x0F 0x0D 0x0F 0x0B 0x0F 0x07 0x0F ");
+}
+
+}  // namespace
