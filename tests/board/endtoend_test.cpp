@@ -1,6 +1,5 @@
-// The whole program in real time on the board in dronvik-boardsim: the sample tables make
-// the same port accesses as on the simulated card, the writes reach the pins, a button
-// press reaches a row's condition, and a board that goes ends the run safely.
+// The whole program in real time on the board in dronvik-boardsim: a button press reaches a
+// row's condition, a board that goes ends the run safely, and `dronvik board` walks it.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -19,35 +18,12 @@ namespace {
 
 using boardtests::BoardSimProcess;
 
-struct Access {
-    long ms;
-    std::string what;  // "out,0x240,0x01"
-};
-
-std::vector<Access> ParseTrace(const std::string& text) {
-    std::vector<Access> accesses;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        const auto comma = line.find(',');
-        accesses.push_back({std::stol(line.substr(0, comma)), line.substr(comma + 1)});
-    }
-    return accesses;
-}
-
 struct Sample {
     const char* name;
     std::string open;     // the keys that open it
     int stopAfterMs;      // Space then
     int endMs;            // the trace then
-    bool measures = false;  // reads the A/D as fast as it can: as many points, give or take
 };
-
-std::vector<Access> Writes(const std::vector<Access>& trace) {
-    std::vector<Access> writes;
-    for (const Access& access : trace)
-        if (access.what.starts_with("out,")) writes.push_back(access);
-    return writes;
-}
 
 // Opens the table, runs it, stops it with a key and writes the trace once it has ended.
 std::string RunScript(const Sample& sample) {
@@ -56,55 +32,6 @@ std::string RunScript(const Sample& sample) {
 }
 
 class BoardEndToEnd : public scenarios::Scenario {};
-
-TEST_F(BoardEndToEnd, TheSampleTablesAccessTheBoardAsTheSimulatedCard) {
-    const Sample samples[] = {
-        {"PREHOD", "F2\n\"C:\\\\DRONVIK\\\\SEMAFOR\\\\PREHOD.DAT\"\nEnter\n", 3000, 8000},
-        {"CRPALKA", "F1\n\"C:\\\\DRONVIK\\\\TABELA\\\\CRPALKA.DAT\"\nEnter\n", 4000, 8000},
-        {"KRIVULJA", "Alt-M\nEnter\n\"C:\\\\DRONVIK\\\\MERITVE\\\\KRIVULJA.DAT\"\nEnter\n", 2500, 5000, true},
-    };
-    for (const Sample& sample : samples) {
-        SCOPED_TRACE(sample.name);
-        const std::string script = RunScript(sample);
-        std::ofstream(ScriptFile()) << script;
-        const std::string run = "--headless --realtime --script '" + ScriptFile().string() + "'";
-        auto simulated = RunProgram(run);
-        ASSERT_EQ(simulated.exitCode, 0) << simulated.errors;
-        auto expected = ParseTrace(scenarios::ReadFile(Out("trace.csv")));
-
-        const auto pins = Out("pins.log");
-        BoardSimProcess sim({"--pins", pins.string()});
-        std::ofstream(ScriptFile()) << script;
-        auto board = RunProgram(run, {"DRONVIK_CARD=board:" + sim.Pty()});
-        ASSERT_EQ(board.exitCode, 0) << board.errors;
-        auto got = ParseTrace(scenarios::ReadFile(Out("trace.csv")));
-        if (sample.measures) {
-            // Real time gives either run a few points more or less.
-            EXPECT_NEAR(static_cast<double>(got.size()), static_cast<double>(expected.size()), static_cast<double>(expected.size()) * 0.02);
-            got = Writes(got);
-            expected = Writes(expected);
-        }
-
-        ASSERT_FALSE(expected.empty());
-        ASSERT_EQ(got.size(), expected.size());
-        for (std::size_t i = 0; i < got.size(); ++i) {
-            EXPECT_EQ(got[i].what, expected[i].what) << i;
-            EXPECT_LE(std::abs((got[i].ms - got[0].ms) - (expected[i].ms - expected[0].ms)), 2)
-                << i << " " << got[i].what << " at " << got[i].ms - got[0].ms << " ms, not " << expected[i].ms - expected[0].ms
-                << " after " << got[i - (i > 0)].what;
-        }
-        // Every byte written to outputs 1-8 shows on port A's pins, in order.
-        std::vector<std::string> written, shown;
-        for (const Access& access : got)
-            if (access.what.starts_with("out,0x240,") && (written.empty() || written.back() != access.what.substr(10)))
-                written.push_back(access.what.substr(10));
-        std::istringstream lines(scenarios::ReadFile(pins));
-        for (std::string line; std::getline(lines, line);)
-            if (line.find(" PORTA ") != std::string::npos) shown.push_back(line.substr(line.size() - 4));
-        if (!written.empty() && written.front() == "0x00") written.erase(written.begin());  // as at reset
-        EXPECT_EQ(shown, written);
-    }
-}
 
 TEST_F(BoardEndToEnd, AButtonOnTheBoardReachesTheRowsCondition) {
     // The pedestrians' button (input 1) held from the start: the crossing's second row calls

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/boardprotocol.h"
-#include "simboard.h"
+#include "boardsim/simboard.h"
 
 extern "C" {
 #include "pinmap.h"

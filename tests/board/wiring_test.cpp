@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/png.h"
-#include "wiring.h"
+#include "boardwiring/wiring.h"
 
 extern "C" {
 #include "pinmap.h"

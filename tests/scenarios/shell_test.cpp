@@ -137,7 +137,7 @@ TEST_F(Shell, TheRealCardWithoutItsPortsRefusesBeforeAnyWindow) {
 TEST_F(Shell, ASettingWithAnUnknownValueIsRefused) {
     const std::pair<const char*, const char*> settings[] = {
         {"DRONVIK_ADAPTER=bogus", "dronvik: DRONVIK_ADAPTER must be vga or hercmono, not bogus\n"},
-        {"DRONVIK_CARD=bogus", "dronvik: DRONVIK_CARD must be sim or ports, not bogus\n"},
+        {"DRONVIK_CARD=bogus", "dronvik: DRONVIK_CARD must be sim, ports, board or board:DEVICE, not bogus\n"},
     };
     for (const auto& [setting, message] : settings) {
         auto result = RunProgram("", {setting, "DISPLAY="});

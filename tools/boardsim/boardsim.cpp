@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -18,8 +19,8 @@ extern "C" {
 #include "pinmap.h"
 }
 
-#include "inputscript.h"
-#include "simboard.h"
+#include "boardsim/inputscript.h"
+#include "boardsim/simboard.h"
 
 namespace {
 
@@ -96,10 +97,12 @@ int OpenPty(std::string& path) {
             // Nobody reading for long: the board's bytes go nowhere, as on a cable pulled.
             if (toHost.size() > 65536) toHost.clear();
         }
+        // Ahead of the wall clock, it sleeps until the host sends or the clock catches up.
         const std::uint64_t wall = WallMicros() - start;
-        const int aheadMs = step > wall && !board.SendQueued() ? static_cast<int>((step - wall) / 1000) : 0;
+        const std::uint64_t ahead = step > wall && !board.SendQueued() ? step - wall : 0;
+        const timespec wait_for{0, static_cast<long>(std::min<std::uint64_t>(ahead, 999'999) * 1000)};
         pollfd wait{pty, POLLIN, 0};
-        if (::poll(&wait, 1, aheadMs) > 0 && (wait.revents & POLLIN)) {
+        if (::ppoll(&wait, 1, &wait_for, nullptr) > 0 && (wait.revents & POLLIN)) {
             char buffer[4096];
             const ssize_t got = ::read(pty, buffer, sizeof buffer);
             if (got > 0) board.Send(std::string_view(buffer, static_cast<std::size_t>(got)));

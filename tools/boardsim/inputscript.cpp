@@ -1,4 +1,4 @@
-#include "inputscript.h"
+#include "boardsim/inputscript.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "simboard.h"
+#include "boardsim/simboard.h"
 
 #include <fcntl.h>
 #include <unistd.h>

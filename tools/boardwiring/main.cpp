@@ -4,7 +4,7 @@
 #include <fstream>
 #include <string>
 
-#include "wiring.h"
+#include "boardwiring/wiring.h"
 
 extern "C" {
 #include "pinmap.h"

@@ -1,4 +1,4 @@
-#include "wiring.h"
+#include "boardwiring/wiring.h"
 
 #include <cstdio>
 #include <tuple>
