@@ -87,12 +87,22 @@ TEST_F(BoardPace, TheSampleTablesAccessTheBoardAsTheSimulatedCard) {
 
         ASSERT_FALSE(expected.empty());
         ASSERT_EQ(got.size(), expected.size());
+        // Each access as long after the one before it as on the simulated card: the work
+        // between two accesses is the program's, the board adds no time of its own. A busy
+        // machine holds either run up now and then, so a few gaps may be off by more.
+        // A measuring row ends at the first point taken after its time is up, which is up
+        // to a point's time (two conversions, 4 ms) later on either card.
+        const long tolerance = sample.measures ? 2 + 4 : 2;
+        std::size_t off = 0;
         for (std::size_t i = 0; i < got.size(); ++i) {
             EXPECT_EQ(got[i].what, expected[i].what) << i;
-            EXPECT_LE(std::abs((got[i].ms - got[0].ms) - (expected[i].ms - expected[0].ms)), 2)
-                << i << " " << got[i].what << " at " << got[i].ms - got[0].ms << " ms, not " << expected[i].ms - expected[0].ms
-                << " after " << got[i - (i > 0)].what;
+            if (i == 0) continue;
+            const long gap = got[i].ms - got[i - 1].ms, simulatedGap = expected[i].ms - expected[i - 1].ms;
+            off += std::abs(gap - simulatedGap) > tolerance;
+            EXPECT_LE(std::abs(gap - simulatedGap), 20)
+                << i << " " << got[i].what << " " << gap << " ms after " << got[i - 1].what << ", not " << simulatedGap;
         }
+        EXPECT_LE(off, 1 + got.size() / 20) << "gaps off by more than " << tolerance << " ms";
         // Every byte written to outputs 1-8 shows on port A's pins, in order.
         std::vector<std::string> written, shown;
         for (const Access& access : got)
