@@ -58,6 +58,8 @@ public:
         });
     }
 
+    const platform::BoardBus* Board() const override { return &board_; }
+
 private:
     const platform::BoardBus& board_;
     bool wasRunning_ = false, reported_ = false;

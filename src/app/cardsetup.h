@@ -14,8 +14,9 @@ struct PortAccess;
 }  // namespace cardsim
 
 namespace platform {
+class BoardBus;
 class Host;
-}
+}  // namespace platform
 
 namespace app {
 
@@ -29,6 +30,8 @@ public:
     virtual const std::vector<cardsim::PortAccess>* Trace() const = 0;
     // Looks after the card on `host` while the program runs (a board that stops answering).
     virtual void Watch(platform::Host& /*host*/) {}
+    // The USB board, or nullptr for the other cards.
+    virtual const platform::BoardBus* Board() const { return nullptr; }
     // The headless script's card items: `inputs HEX`, `adc VOLTS`, `trace PATH`, ..., and
     // `pause`, `resume`, `step` for a run on the card.
     void RegisterScriptItems();

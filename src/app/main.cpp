@@ -10,6 +10,7 @@
 #include "app/cardsetup.h"
 #include "app/firststart.h"
 #include "app/options.h"
+#include "cardpanel/boardpanel.h"
 #include "cardpanel/cardpanel.h"
 #include "cli/commands.h"
 #include "platform/adapter.h"
@@ -82,11 +83,14 @@ int main(int argc, char** argv) {
     platform::SetHost(host.get());
     host->SetPorts(&card->Bus());
     card->Watch(*host);
-    // The simulated card can be played with beside the screen; DRONVIK_PANEL=off starts
-    // with it hidden (Ctrl-F12 shows it).
-    std::unique_ptr<cardpanel::CardPanel> panel;
-    if (card->Simulation()) {
-        panel = std::make_unique<cardpanel::CardPanel>(*card->Simulation());
+    // The simulated card can be played with beside the screen, and the USB board says there
+    // whether it answers; DRONVIK_PANEL=off starts with the panel hidden (Ctrl-F12 shows it).
+    std::unique_ptr<platform::SidePanel> panel;
+    if (card->Simulation()) panel = std::make_unique<cardpanel::CardPanel>(*card->Simulation());
+#ifndef __EMSCRIPTEN__
+    if (card->Board()) panel = std::make_unique<cardpanel::BoardPanel>(*card->Board());
+#endif
+    if (panel) {
         host->SetSidePanel(panel.get());
         const char* shown = std::getenv("DRONVIK_PANEL");
         host->sidePanelShown = !(shown && std::string(shown) == "off");

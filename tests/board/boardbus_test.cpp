@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #include "boardsimprocess.h"
@@ -106,6 +107,33 @@ TEST_F(BoardBus, ABoardThatGoesStopsAnsweringAndTakesNoTime) {
     EXPECT_FALSE(board->Fault().empty());
     EXPECT_EQ(board->In(0x252), 0xFF);
     board->Out(0x240, 0x01);
+}
+
+// A board plugged back in answers again at the same name (a udev link, say).
+TEST_F(BoardBus, ABoardPluggedBackInAnswersAgain) {
+    const fs::path link = File("dronvik-board");
+    auto first = std::make_unique<BoardSimProcess>();
+    fs::create_symlink(first->Pty(), link);
+    std::string error;
+    auto board = platform::BoardBus::Open(link.string(), error);
+    ASSERT_TRUE(board) << error;
+    first.reset();
+    const auto gone = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (board->Answering() && std::chrono::steady_clock::now() < gone)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_FALSE(board->Answering());
+
+    BoardSimProcess second;
+    fs::remove(link);
+    fs::create_symlink(second.Pty(), link);
+    const auto back = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!board->Answering() && std::chrono::steady_clock::now() < back)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(board->Answering()) << board->Fault();
+    EXPECT_TRUE(board->Fault().empty());
+    board->Out(0x243, 0x80);
+    board->Out(0x240, 0x3C);
+    EXPECT_EQ(board->In(0x240), 0x3C);
 }
 
 }  // namespace

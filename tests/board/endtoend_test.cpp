@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "boardsimprocess.h"
+#include "platform/png.h"
 #include "scenarios/scenario.h"
 
 namespace {
@@ -51,7 +52,8 @@ TEST_F(BoardEndToEnd, ABoardThatGoesMidRunEndsTheRunSafely) {
     BoardSimProcess sim;
     ::setenv("DRONVIK_CARD", ("board:" + sim.Pty()).c_str(), 1);
     auto program = Start("Enter\nF2\n\"C:\\\\DRONVIK\\\\SEMAFOR\\\\PREHOD.DAT\"\nEnter\nEsc\nAlt-F3\nF8\nwait 1000\n"
-                         "screen running.txt\nwait 6000\nscreen after.txt\ntrace trace.csv\n");
+                         "panel-shot answering.png\nscreen running.txt\nwait 1000\nshot hint.png\npanel-shot silent.png\n"
+                         "wait 5000\nscreen after.txt\ntrace trace.csv\n");
     ::unsetenv("DRONVIK_CARD");
     ASSERT_TRUE(AwaitOut("running.txt", std::chrono::seconds(30)));
     sim.Kill();
@@ -61,7 +63,22 @@ TEST_F(BoardEndToEnd, ABoardThatGoesMidRunEndsTheRunSafely) {
     // The run ended by itself, back at the table's window; its end row was tried.
     EXPECT_TRUE(scenarios::Shows(ScreenLines("after.txt"), "C:\\DRONVIK\\SEMAFOR\\PREHOD.DAT( SEMAFOR )"));
     const std::string trace = scenarios::ReadFile(Out("trace.csv"));
-    EXPECT_EQ(trace.substr(trace.rfind("out,0x241,") ), "out,0x241,0x00\n") << trace;
+    EXPECT_EQ(trace.substr(trace.rfind("out,0x241,")), "out,0x241,0x00\n") << trace;
+    // The panel said so: its status line turned from green to red.
+    auto colours = [](const platform::RgbImage& image) {
+        int green = 0, red = 0;
+        for (const platform::Rgb& pixel : image.pixels) {
+            green += pixel == platform::Rgb{0x55, 0xFF, 0x55};
+            red += pixel == platform::Rgb{0xFF, 0x55, 0x55};
+        }
+        return std::pair(green, red);
+    };
+    const auto [answeringGreen, answeringRed] = colours(platform::ReadPng(Out("answering.png").string()));
+    const auto [silentGreen, silentRed] = colours(platform::ReadPng(Out("silent.png").string()));
+    EXPECT_GT(answeringGreen, 20);
+    EXPECT_EQ(answeringRed, 0);
+    EXPECT_EQ(silentGreen, 0);
+    EXPECT_GT(silentRed, 20);
 }
 
 }  // namespace
