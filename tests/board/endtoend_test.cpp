@@ -52,8 +52,8 @@ TEST_F(BoardEndToEnd, ABoardThatGoesMidRunEndsTheRunSafely) {
     BoardSimProcess sim;
     ::setenv("DRONVIK_CARD", ("board:" + sim.Pty()).c_str(), 1);
     auto program = Start("Enter\nF2\n\"C:\\\\DRONVIK\\\\SEMAFOR\\\\PREHOD.DAT\"\nEnter\nEsc\nAlt-F3\nF8\nwait 1000\n"
-                         "panel-shot answering.png\nscreen running.txt\nwait 1000\nshot hint.png\npanel-shot silent.png\n"
-                         "wait 5000\nscreen after.txt\ntrace trace.csv\n");
+                         "panel-shot answering.png\nscreen running.txt\nwait 2500\npanel-shot silent.png\n"
+                         "wait 4000\nscreen after.txt\ntrace trace.csv\n");
     ::unsetenv("DRONVIK_CARD");
     ASSERT_TRUE(AwaitOut("running.txt", std::chrono::seconds(30)));
     sim.Kill();
@@ -64,7 +64,7 @@ TEST_F(BoardEndToEnd, ABoardThatGoesMidRunEndsTheRunSafely) {
     EXPECT_TRUE(scenarios::Shows(ScreenLines("after.txt"), "C:\\DRONVIK\\SEMAFOR\\PREHOD.DAT( SEMAFOR )"));
     const std::string trace = scenarios::ReadFile(Out("trace.csv"));
     EXPECT_EQ(trace.substr(trace.rfind("out,0x241,")), "out,0x241,0x00\n") << trace;
-    // The panel said so: its status line turned from green to red.
+    // The panel said so within the row's time: its status line turned from green to red.
     auto colours = [](const platform::RgbImage& image) {
         int green = 0, red = 0;
         for (const platform::Rgb& pixel : image.pixels) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <utility>
 
 extern "C" {
@@ -139,7 +140,11 @@ struct SimBoard::Impl {
 SimBoard::SimBoard(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 SimBoard::~SimBoard() {
-    if (impl_->avr) avr_terminate(impl_->avr);
+    if (!impl_->avr) return;
+    avr_terminate(impl_->avr);
+    std::free(impl_->avr->data);
+    std::free(impl_->avr->flash);
+    std::free(impl_->avr);
 }
 
 std::unique_ptr<SimBoard> SimBoard::Load(const std::string& elf, int variant, std::FILE* pinLog, std::string& error) {
@@ -169,6 +174,13 @@ std::unique_ptr<SimBoard> SimBoard::Load(const std::string& elf, int variant, st
         return nullptr;
     }
     avr_load_firmware(impl->avr, &firmware);
+    // Loaded, the ELF's sections are the simulator's copies; these are ours to free.
+    std::free(firmware.flash);
+    std::free(firmware.eeprom);
+    std::free(firmware.fuse);
+    std::free(firmware.lockbits);
+    for (std::uint32_t i = 0; i < firmware.symbolcount; ++i) std::free(firmware.symbol[i]);
+    std::free(firmware.symbol);
     impl->avr->frequency = kFrequency;
     impl->avr->vcc = impl->avr->avcc = impl->avr->aref = kAnalogMillivolts;
     impl->avr->log = LOG_NONE;
