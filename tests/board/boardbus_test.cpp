@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -107,6 +110,74 @@ TEST_F(BoardBus, ABoardThatGoesStopsAnsweringAndTakesNoTime) {
     EXPECT_FALSE(board->Fault().empty());
     EXPECT_EQ(board->In(0x252), 0xFF);
     board->Out(0x240, 0x01);
+}
+
+// Between the host and the board, a line that loses the 40th byte to the board and garbles
+// the 60th back: the host finds out by the replies and sends again what was lost.
+class LossyLine {
+public:
+    explicit LossyLine(const std::string& board) {
+        char name[128];
+        if (::openpty(&host_, &hostSide_, name, nullptr, nullptr) != 0) return;
+        path_ = name;
+        termios raw{};
+        ::tcgetattr(hostSide_, &raw);
+        ::cfmakeraw(&raw);
+        ::tcsetattr(hostSide_, TCSANOW, &raw);
+        board_ = ::open(board.c_str(), O_RDWR | O_NOCTTY);
+        ::tcgetattr(board_, &raw);
+        ::cfmakeraw(&raw);
+        ::tcsetattr(board_, TCSANOW, &raw);
+        relay_ = std::thread([this] { Relay(); });
+    }
+    ~LossyLine() {
+        stop_ = true;
+        relay_.join();
+        for (int fd : {host_, hostSide_, board_}) ::close(fd);
+    }
+    const std::string& Path() const { return path_; }
+
+private:
+    void Relay() {
+        std::size_t toBoard = 0, toHost = 0;
+        while (!stop_) {
+            pollfd fds[2] = {{host_, POLLIN, 0}, {board_, POLLIN, 0}};
+            if (::poll(fds, 2, 10) <= 0) continue;
+            std::uint8_t bytes[256];
+            if (fds[0].revents & POLLIN) {
+                const ssize_t got = ::read(host_, bytes, sizeof bytes);
+                for (ssize_t i = 0; i < got; ++i)
+                    if (++toBoard != 40) (void)!::write(board_, &bytes[i], 1);
+            }
+            if (fds[1].revents & POLLIN) {
+                const ssize_t got = ::read(board_, bytes, sizeof bytes);
+                for (ssize_t i = 0; i < got; ++i) {
+                    if (++toHost == 60) bytes[i] ^= 0x40;
+                    (void)!::write(host_, &bytes[i], 1);
+                }
+            }
+        }
+    }
+
+    int host_ = -1, hostSide_ = -1, board_ = -1;
+    std::string path_;
+    std::atomic<bool> stop_ = false;
+    std::thread relay_;
+};
+
+TEST_F(BoardBus, SendsAgainWhatTheLineLost) {
+    BoardSimProcess sim;
+    LossyLine line(sim.Pty());
+    std::string error;
+    auto board = platform::BoardBus::Open(line.Path(), error);
+    ASSERT_TRUE(board) << error;
+    board->Out(0x243, 0x80);
+    // Bytes 40 and 60 fall in these writes and their replies.
+    for (std::uint8_t value = 1; value <= 20; ++value) board->Out(0x240, value);
+    EXPECT_EQ(board->In(0x240), 20);
+    board->Out(0x241, 0x0F);
+    EXPECT_EQ(board->In(0x241), 0x0F);
+    EXPECT_TRUE(board->Answering()) << board->Fault();
 }
 
 // A board plugged back in answers again at the same name (a udev link, say).
