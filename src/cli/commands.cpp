@@ -73,14 +73,10 @@ std::string ProgramUsage() {
         left.resize(std::max<std::size_t>(left.size() + 2, kMeaningColumn), ' ');
         text += left + std::string(tool->info.summary) + '\n';
     }
-    text += "       dronvik " + std::string(kInformation) + "
-"
-            "'dronvik COMMAND --help' shows the options of a tool.
-"
-            "DRONVIK_CARD chooses the card: sim (default), ports (the real card), board (the first
-"
-            "USB board found) or board:DEVICE (docs/board.md).
-";
+    text += "       dronvik " + std::string(kInformation) + "\n"
+            "'dronvik COMMAND --help' shows the options of a tool.\n"
+            "DRONVIK_CARD chooses the card: sim (default), ports (the real card), board (the first\n"
+            "USB board found) or board:DEVICE (docs/board.md).\n";
     return text;
 }
 
