@@ -49,7 +49,7 @@ void PresentGraphics(benchmark::State& state) {
     int step = 0;
     for (auto _ : state) {
         for (int y = 0; y < frame.Height(); ++y)
-            for (int x = 0; x < frame.Width(); ++x) frame.At(x, y) = static_cast<std::uint8_t>((x / 8 + y / 8 + step) & 15);
+            for (int x = 0; x < frame.Width(); ++x) frame.Set(x, y, static_cast<std::uint8_t>((x / 8 + y / 8 + step) & 15));
         ++step;
         host->PresentNow();
     }

@@ -96,7 +96,7 @@ Canvas::Canvas(platform::FrameBuffer& frame, ClipRect clip) : frame_(frame), cli
 
 void Canvas::Plot(int x, int y, std::uint8_t colour) {
     if (x < clip_.left || x > clip_.right || y < clip_.top || y > clip_.bottom) return;
-    frame_.At(x, y) = colour;
+    frame_.Set(x, y, colour);
 }
 
 void Canvas::FillRect(int x1, int y1, int x2, int y2, const FillPatternType& pattern, std::uint8_t colour,
@@ -105,12 +105,13 @@ void Canvas::FillRect(int x1, int y1, int x2, int y2, const FillPatternType& pat
     if (y1 > y2) std::swap(y1, y2);
     const int left = std::max(x1, clip_.left), right = std::min(x2, clip_.right);
     const int top = std::max(y1, clip_.top), bottom = std::min(y2, clip_.bottom);
+    if (left > right) return;
     for (int y = top; y <= bottom; ++y) {
         const std::uint8_t bits = pattern[static_cast<std::size_t>(y & 7)];
         std::array<std::uint8_t, 8> rowColours{};
         for (std::size_t bit = 0; bit < rowColours.size(); ++bit)
             rowColours[bit] = (bits & (0x80 >> bit)) ? colour : background;
-        std::uint8_t* row = &frame_.At(0, y);
+        std::uint8_t* row = frame_.DrawRow(y, left, right + 1);
         for (int x = left; x <= right; ++x) row[x] = rowColours[static_cast<std::size_t>(x & 7)];
     }
 }

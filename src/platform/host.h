@@ -34,6 +34,7 @@ public:
 
     TextScreen& Screen() { return screen_; }
     FrameBuffer& Frame() { return frame_; }
+    const FrameBuffer& Frame() const { return frame_; }
     VideoMode Mode() const { return mode_; }
     void SetMode(VideoMode mode) { mode_ = mode; }
 

@@ -482,7 +482,7 @@ void RenderTextScreen(const TextScreen& screen, const ConsoleFont& font, bool bl
             for (int line = 0; line < cellHeight; ++line) {
                 const std::uint8_t bits = hidden ? 0 : glyph[line];
                 const bool cursorLine = cursorHere && line >= cursorTop;
-                std::uint8_t* pixel = &out.At(column * 8, row * cellHeight + line);
+                std::uint8_t* pixel = out.DrawRow(row * cellHeight + line, column * 8, column * 8 + 8) + column * 8;
                 for (int x = 0; x < 8; ++x) pixel[x] = (cursorLine || (bits & (0x80 >> x))) ? foreground : background;
             }
         }

@@ -8,7 +8,7 @@
 
 #include "cardpanel/cardpanel.h"
 #include "cardpanel/layout.h"
-#include "platform/sdl/screen_layout.h"
+#include "platform/screen_layout.h"
 #include "platform/sdl/sdl_host.h"
 #include "support/window_sync.h"
 

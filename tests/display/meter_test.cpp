@@ -69,7 +69,7 @@ TEST_F(MeterTest, SameValueDrawsNothing) {
     int x = 0, y = 0;
     ScreenPoint(kWindow, 6 + 3 * 2.0 / 3, (0.6 * 4 + std::sin(std::numbers::pi * 9 / 12)) * 2 / 3,
                 x, y);
-    host().Frame().At(x, y) = graph::Red;
+    host().Frame().Set(x, y, graph::Red);
     ShowMeter(kWindow, 9);
     EXPECT_EQ(Pixel(x, y), graph::Red);
 }

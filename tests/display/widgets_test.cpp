@@ -67,7 +67,7 @@ TEST_F(WidgetTest, OutputLampsCountDownwardsAndSkipAnUnchangedWord) {
     int x = 0, y = 0;
     ScreenPoint(kWindow, 1, 14 - 1 - 1, x, y);
     x += static_cast<int>(std::lround(0.3 * HorizontalScale()));
-    host().Frame().At(x, y) = graph::Red;  // a marker on the ring of output 1
+    host().Frame().Set(x, y, graph::Red);  // a marker on the ring of output 1
     ShowOutputs(kWindow, 0);               // the first word after the panel is always drawn
     EXPECT_EQ(Pixel(x, y), Dark);
 
@@ -76,7 +76,7 @@ TEST_F(WidgetTest, OutputLampsCountDownwardsAndSkipAnUnchangedWord) {
     expected.front() = expected.back() = Lit;
     EXPECT_EQ(DownwardColumn(12, 14), expected);
     EXPECT_EQ(LastOutputsShown(), 0x801);
-    host().Frame().At(x, y) = graph::Red;
+    host().Frame().Set(x, y, graph::Red);
     ShowOutputs(kWindow, 0x801);
     EXPECT_EQ(Pixel(x, y), graph::Red);
 }
@@ -110,7 +110,7 @@ TEST_F(WidgetTest, RelaysSkipUnchangedStatesButNotTheFirstAfterThePanel) {
     ShowRelays(kWindow, {0, 0, 0, 0});
     int x = 0, y = 0;
     ScreenPoint(kWindow, 1.7, 6.5 - 1 - 1.45, x, y);
-    host().Frame().At(x, y) = graph::Red;
+    host().Frame().Set(x, y, graph::Red);
     ShowRelays(kWindow, {0, 0, 0, 0});
     EXPECT_EQ(Pixel(x, y), graph::Red);
 }

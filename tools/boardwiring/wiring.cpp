@@ -126,7 +126,7 @@ namespace {
 void Fill(platform::FrameBuffer& frame, int left, int top, int right, int bottom, int colour) {
     for (int y = top; y < bottom; ++y)
         for (int x = left; x < right; ++x)
-            if (frame.Contains(x, y)) frame.At(x, y) = static_cast<std::uint8_t>(colour);
+            if (frame.Contains(x, y)) frame.Set(x, y, static_cast<std::uint8_t>(colour));
 }
 
 // Text in the 8x8 font, doubled upwards for `scale` 2.

@@ -11,15 +11,11 @@
 #include "platform/cp852.h"
 #include "platform/icon.h"
 #include "platform/sdl/keymap.h"
-#include "platform/sdl/screen_layout.h"
 
 namespace platform {
 namespace {
 
-constexpr std::uint64_t kFrameMs = 16;   // present at most about 60 times a second
-constexpr std::uint64_t kBlinkMs = 250;  // on and off phases of blinking text and cursor
 constexpr std::uint64_t kPreciseSleepMicros = 2500;
-constexpr int kTextWidth = TextScreen::kColumns * 8;
 constexpr int kScreenWidth = 640, kScreenHeight = 480;  // the picture's native size
 
 std::uint64_t SteadyNanos() {
@@ -122,7 +118,7 @@ std::unique_ptr<SdlHost> SdlHost::Create(std::string* error) {
 }
 
 SdlHost::SdlHost(SDL_Window* window, ConsoleFont font)
-    : window_(window), font_(std::move(font)), startNanos_(SteadyNanos()) {
+    : WindowHost(std::move(font)), window_(window), startNanos_(SteadyNanos()) {
     screenClosesWithProgram = true;
     // Short sleeps end when asked, not up to the default 50 us later.
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
@@ -140,17 +136,12 @@ std::uint64_t SdlHost::ClockMicros() { return ElapsedMicros(); }
 
 // ---- input
 
-void SdlHost::Pump() {
+void SdlHost::TakeWindowEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) Handle(event);
-    PresentIfDue();
 }
 
-void SdlHost::PushInput(const InputEvent& event) {
-    Push(event);
-    ++pushes_;
-    answerInput_ = true;
-}
+void SdlHost::PointerArea(int& width, int& height) const { SDL_GetWindowSize(window_, &width, &height); }
 
 void SdlHost::ToggleFullScreen() {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
@@ -160,17 +151,12 @@ void SdlHost::ToggleFullScreen() {
     // a title bar lower each time, with some window managers: for a second after, a move
     // of it goes back where it was.
     if (full) placeBackUntilMicros_ = ElapsedMicros() + 1'000'000;
-    windowValid_ = false;
+    WindowLost();
 }
 
 void SdlHost::Handle(const SDL_Event& event) {
     switch (event.type) {
-    case SDL_QUIT: {
-        InputEvent quit;
-        quit.type = InputEvent::Type::Quit;
-        PushInput(quit);
-        break;
-    }
+    case SDL_QUIT: RequestClose(); break;
     case SDL_KEYDOWN: {
         // Ctrl-F12 shows or hides the card panel, Alt-Enter makes the window fill the
         // screen and back, as DOS emulators do; the program sees neither.
@@ -178,15 +164,15 @@ void SdlHost::Handle(const SDL_Event& event) {
         const bool panelKey = key.sym == SDLK_F12 && (key.mod & KMOD_CTRL);
         const bool fullScreenKey = key.sym == SDLK_RETURN && (key.mod & KMOD_ALT) && !(key.mod & KMOD_CTRL);
         if (panelKey || fullScreenKey) {
-            if (panelKey) sidePanelShown = !sidePanelShown;
+            if (panelKey) TogglePanel();
             else if (!event.key.repeat) ToggleFullScreen();
             keyGaveCode_ = true;
-            answerInput_ = true;
+            AnswerSoon();
             break;
         }
         const auto code = TranslateKey(event.key.keysym.sym, event.key.keysym.mod);
         keyGaveCode_ = code.has_value();
-        if (code) PushInput(InputEvent::Key(*code, ShiftStateOf(event.key.keysym.mod)));
+        if (code) PressKey(*code, ShiftStateOf(event.key.keysym.mod));
         break;
     }
     case SDL_TEXTINPUT: {
@@ -194,27 +180,24 @@ void SdlHost::Handle(const SDL_Event& event) {
         const std::string_view text(event.text.text);
         const std::uint8_t shift = ShiftStateOf(static_cast<Uint16>(SDL_GetModState()));
         for (std::size_t pos = 0; pos < text.size();)
-            if (auto code = TypedKey(DecodeUtf8(text, pos))) PushInput(InputEvent::Key(*code, shift));
+            if (auto code = TypedKey(DecodeUtf8(text, pos))) PressKey(*code, shift);
         break;
     }
-    case SDL_MOUSEBUTTONDOWN: HandleMouseButton(event.button, true); break;
-    case SDL_MOUSEBUTTONUP: HandleMouseButton(event.button, false); break;
-    case SDL_MOUSEMOTION: HandleMouseMotion(event.motion); break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        MouseButton(event.button.x, event.button.y, MouseButtonBit(event.button.button),
+                    event.type == SDL_MOUSEBUTTONDOWN, event.button.clicks);
+        break;
+    case SDL_MOUSEMOTION: MouseMove(event.motion.x, event.motion.y); break;
     case SDL_MOUSEWHEEL:
-        if (event.wheel.y != 0) {
-            InputEvent wheel;
-            wheel.type = InputEvent::Type::MouseWheel;
-            wheel.wheel = (event.wheel.y > 0) == (event.wheel.direction == SDL_MOUSEWHEEL_NORMAL) ? 1 : -1;
-            if (auto onPanel = PanelPointAt(event.wheel.mouseX, event.wheel.mouseY))
-                GetSidePanel()->MouseWheel(onPanel->x, onPanel->y, wheel.wheel);
-            else if (PlaceMouse(wheel, event.wheel.mouseX, event.wheel.mouseY, false))
-                PushInput(wheel);
-        }
+        if (event.wheel.y != 0)
+            MouseWheel(event.wheel.mouseX, event.wheel.mouseY,
+                       (event.wheel.y > 0) == (event.wheel.direction == SDL_MOUSEWHEEL_NORMAL) ? 1 : -1);
         break;
     case SDL_WINDOWEVENT:
         // A new size or an uncovered window needs drawing even though nothing changed.
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-            windowValid_ = false;
+            WindowLost();
         if (event.window.event == SDL_WINDOWEVENT_MOVED && ElapsedMicros() < placeBackUntilMicros_ &&
             (event.window.data1 != windowedPosition_.x || event.window.data2 != windowedPosition_.y))
             SDL_SetWindowPosition(window_, windowedPosition_.x, windowedPosition_.y);
@@ -223,130 +206,18 @@ void SdlHost::Handle(const SDL_Event& event) {
     }
 }
 
-bool SdlHost::PlaceMouse(InputEvent& event, int windowX, int windowY, bool clampToScreen) {
-    int width = 0, height = 0;
-    SDL_GetWindowSize(window_, &width, &height);
-    const ScreenLayout layout(width, height, PanelWidth());
-    // In text mode the 640x400 picture is what fills the screen, so rows are 16 lines high.
-    const bool text = Mode() == VideoMode::Text;
-    const int imageWidth = text ? kTextWidth : Frame().Width();
-    const int imageHeight = text ? TextScreen::kRows * 16 : Frame().Height();
-    auto point = layout.ToImage(windowX, windowY, imageWidth, imageHeight);
-    if (!point && !clampToScreen) return false;
-    const ImagePoint at = point ? *point : layout.ToImageClamped(windowX, windowY, imageWidth, imageHeight);
-    event.x = at.x;
-    event.y = at.y;
-    event.column = at.x * TextScreen::kColumns / imageWidth;
-    event.row = at.y * TextScreen::kRows / imageHeight;
-    return true;
-}
-
-std::optional<ImagePoint> SdlHost::PanelPointAt(int windowX, int windowY) const {
-    if (!PanelWidth()) return std::nullopt;
-    int width = 0, height = 0;
-    SDL_GetWindowSize(window_, &width, &height);
-    return ScreenLayout(width, height, PanelWidth()).ToPanel(windowX, windowY);
-}
-
-ImagePoint SdlHost::PanelPointNear(int windowX, int windowY) const {
-    int width = 0, height = 0;
-    SDL_GetWindowSize(window_, &width, &height);
-    const PixelRect panel = ScreenLayout(width, height, PanelWidth()).Panel();
-    if (panel.width <= 0 || panel.height <= 0) return {};
-    const auto scaled = [](int offset, int units, int pixels) {
-        return static_cast<int>(std::floor(static_cast<double>(offset) * units / pixels));
-    };
-    return {scaled(windowX - panel.x, PanelWidth(), panel.width),
-            scaled(windowY - panel.y, SidePanel::kHeight, panel.height)};
-}
-
-void SdlHost::HandleMouseButton(const SDL_MouseButtonEvent& button, bool down) {
-    const std::uint8_t bit = MouseButtonBit(button.button);
-    if (!bit) return;
-    if (down) {
-        if (auto onPanel = PanelPointAt(button.x, button.y)) {
-            panelButtons_ = static_cast<std::uint8_t>(panelButtons_ | bit);
-            GetSidePanel()->MouseDown(onPanel->x, onPanel->y, bit);
-            return;
-        }
-    } else if (panelButtons_ & bit) {
-        panelButtons_ = static_cast<std::uint8_t>(panelButtons_ & ~bit);
-        if (PanelWidth()) {
-            const ImagePoint at = PanelPointNear(button.x, button.y);
-            GetSidePanel()->MouseMove(at.x, at.y, panelButtons_);
-        }
-        return;
-    }
-    InputEvent event;
-    event.type = down ? InputEvent::Type::MouseDown : InputEvent::Type::MouseUp;
-    // A press outside the screen is not the program's; the release of one it saw always
-    // is, wherever it happens, or its drag would never end.
-    const bool wasHeld = (mouseButtons_ & bit) != 0;
-    if (!down && !wasHeld) return;
-    if (!PlaceMouse(event, button.x, button.y, !down)) return;
-    mouseButtons_ = down ? static_cast<std::uint8_t>(mouseButtons_ | bit) : static_cast<std::uint8_t>(mouseButtons_ & ~bit);
-    event.buttons = mouseButtons_;
-    event.doubleClick = down && button.clicks >= 2;
-    PushInput(event);
-}
-
-void SdlHost::HandleMouseMotion(const SDL_MouseMotionEvent& motion) {
-    // A drag that began on the panel stays the panel's wherever the mouse goes; the panel
-    // may have been hidden meanwhile.
-    if (panelButtons_ && !PanelWidth()) panelButtons_ = 0;
-    if (panelButtons_) {
-        const ImagePoint at = PanelPointNear(motion.x, motion.y);
-        GetSidePanel()->MouseMove(at.x, at.y, panelButtons_);
-        return;
-    }
-    InputEvent event;
-    event.type = InputEvent::Type::MouseMove;
-    event.buttons = mouseButtons_;
-    if (!PlaceMouse(event, motion.x, motion.y, mouseButtons_ != 0)) return;
-    // The text screen has nothing finer than a cell to move over.
-    const bool moved = Mode() == VideoMode::Text ? (event.column != lastMove_.column || event.row != lastMove_.row)
-                                                 : (event.x != lastMove_.x || event.y != lastMove_.y);
-    if (!moved && event.buttons == lastMove_.buttons) return;
-    lastMove_ = event;
-    PushInput(event);
-}
-
 // ---- time
 
-std::uint64_t SdlHost::NextWakeMicros(std::uint64_t until) const {
-    const std::uint64_t nowMs = ElapsedMicros() / 1000;
-    std::uint64_t wake = until;
-    // A change made just after the last present waits for the next frame.
-    if (nowMs < nextPresentMs_) wake = std::min(wake, nextPresentMs_ * 1000);
-    if (Mode() == VideoMode::Text && textRendered_ && renderedText_.Blinks())
-        wake = std::min(wake, (nowMs / kBlinkMs + 1) * kBlinkMs * 1000);
-    return wake;
-}
-
-void SdlHost::SleepUntil(std::uint64_t micros) {
-    // The program has done what the input asked and waits: show it now, not a frame later.
-    if (answerInput_) {
-        answerInput_ = false;
-        Present(false);
+// The event wait counts whole milliseconds and wakes late; a short sleep (the card's 2 ms
+// settle times) is slept and ended exactly instead, and takes its events afterwards.
+bool SdlHost::WaitForWindow(std::uint64_t wake, std::uint64_t deadline) {
+    const std::uint64_t now = ElapsedMicros();
+    if (wake <= now) return false;
+    if (deadline <= now + kPreciseSleepMicros) {
+        SleepPrecisely(wake);
+        return false;
     }
-    // The event wait counts whole milliseconds and wakes late; a short wait (the card's 2 ms
-    // settle times) is slept and ended exactly instead, and takes its events afterwards.
-    const bool exact = micros <= ElapsedMicros() + kPreciseSleepMicros;
-    // The caller has just pumped; this pumps again only when an event wakes it.
-    for (;;) {
-        const std::uint64_t now = ElapsedMicros();
-        if (now >= micros) return;
-        const std::uint64_t waitMicros = NextWakeMicros(micros) - now;
-        if (exact) {
-            SleepPrecisely(now + waitMicros);
-        } else if (SDL_WaitEventTimeout(nullptr, static_cast<int>((waitMicros + 999) / 1000))) {
-            const std::uint64_t pushesBefore = pushes_;
-            Pump();
-            if (pushes_ != pushesBefore) return;
-            continue;
-        }
-        PresentIfDue();
-    }
+    return SDL_WaitEventTimeout(nullptr, static_cast<int>((wake - now + 999) / 1000)) != 0;
 }
 
 // The system wakes a sleeper some way late; the sleep is cut short by how late it woke
@@ -361,19 +232,14 @@ void SdlHost::SleepPrecisely(std::uint64_t until) {
     }
     std::uint64_t awake = ElapsedMicros();
     while (awake < until) awake = ElapsedMicros();
-    counts_.lateMicros += awake - until;
+    MutableCounts().lateMicros += awake - until;
 }
 
 // ---- presenting
 
-int SdlHost::PanelWidth() const {
-    const SidePanel* panel = GetSidePanel();
-    return panel && sidePanelShown ? std::max(panel->Width(), 0) : 0;
-}
-
 // The window keeps its height and grows or shrinks by the panel, within the desktop; it is
 // never smaller than the native size. A window filling the screen only places them anew.
-void SdlHost::FitWindowToPanel(int panelWidth) {
+void SdlHost::PanelWidthChanged(int panelWidth) {
     SDL_SetWindowMinimumSize(window_, kScreenWidth + panelWidth, kScreenHeight);
     if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) return;
     int width = 0, height = 0;
@@ -390,130 +256,36 @@ void SdlHost::FitWindowToPanel(int panelWidth) {
     if (bounded && x + wanted > usable.x + usable.w) SDL_SetWindowPosition(window_, std::max(usable.x, usable.x + usable.w - wanted), y);
 }
 
-void SdlHost::PresentIfDue() {
-    if (ElapsedMicros() / 1000 < nextPresentMs_) return;
-    Present(false);
+std::optional<WindowHost::DrawingArea> SdlHost::BeginDrawing() {
+    SDL_Surface* canvas = Canvas();
+    if (!canvas) return std::nullopt;
+    if (SDL_MUSTLOCK(canvas) && SDL_LockSurface(canvas) != 0) return std::nullopt;
+    drawing_ = canvas;
+    return DrawingArea{static_cast<std::uint32_t*>(canvas->pixels), canvas->w, canvas->h, canvas->pitch / 4,
+                       PixelOrder::Xrgb};
 }
 
-void SdlHost::PresentNow() { Present(true); }
-
-bool SdlHost::Present(bool whole) {
-    const std::uint64_t startMicros = ElapsedMicros();
-    const std::uint64_t startMs = startMicros / 1000;
-    const bool blinkOn = (startMs / kBlinkMs) % 2 == 0;
-    if (PanelWidth() != shownPanelWidth_) {
-        FitWindowToPanel(PanelWidth());
-        shownPanelWidth_ = PanelWidth();
-        windowValid_ = false;
-    }
-    SDL_Surface* canvas = Canvas();
-    if (!canvas) return false;
-    if (SDL_MUSTLOCK(canvas) && SDL_LockSurface(canvas) != 0) return false;
-    std::vector<SDL_Rect> sent;
-    const bool wholeFrame = whole || !windowValid_;
-    if (wholeFrame) {
-        ++counts_.wholeFrames;
-        SDL_FillRect(canvas, nullptr, 0);
-        shownScreen_.Forget();
-        shownPanel_.Forget();
-        sent.push_back({0, 0, canvas->w, canvas->h});
-        windowValid_ = true;
-    }
-    const ScreenLayout layout(canvas->w, canvas->h, PanelWidth());
-    const bool nearest = layout.WholeScale() > 0;
-    const std::size_t before = sent.size();
-    bool fresh = true;
-    const FrameBuffer& screen = ScreenPicture(blinkOn, fresh);
-    DrawChanges(screen, fresh, shownScreen_, screenPlacement_, layout.Screen(), nearest, canvas, sent);
-    if (sent.size() > before && !wholeFrame) ++counts_.screenUploads;
-    if (PanelWidth()) {
-        const bool drawn = RedrawPanel();
-        const std::size_t screenSent = sent.size();
-        DrawChanges(panelFrame_, drawn, shownPanel_, panelPlacement_, layout.Panel(), nearest, canvas, sent);
-        if (sent.size() > screenSent && !wholeFrame) ++counts_.panelUploads;
-    }
-    if (SDL_MUSTLOCK(canvas)) SDL_UnlockSurface(canvas);
-    if (sent.empty()) return false;
+void SdlHost::EndDrawing(const std::vector<PixelRect>& changed) {
+    if (!drawing_) return;
+    if (SDL_MUSTLOCK(drawing_)) SDL_UnlockSurface(drawing_);
+    drawing_ = nullptr;
+    if (changed.empty()) return;
+    std::vector<SDL_Rect> rects;
+    rects.reserve(changed.size());
+    for (const PixelRect& area : changed) rects.push_back({area.x, area.y, area.width, area.height});
     if (shadow_) {
         SDL_Surface* window = SDL_GetWindowSurface(window_);
-        for (SDL_Rect area : sent) {
+        for (SDL_Rect area : rects) {
             SDL_Rect to = area;
             if (window) SDL_BlitSurface(shadow_, &area, window, &to);
         }
     }
-    SDL_UpdateWindowSurfaceRects(window_, sent.data(), static_cast<int>(sent.size()));
-    ++counts_.presents;
-    counts_.lastPresentMicros = ElapsedMicros();
-    counts_.presentMicros += counts_.lastPresentMicros - startMicros;
-    // Where drawing is slow, fewer frames leave the program its time.
-    const std::uint64_t doneMs = counts_.lastPresentMicros / 1000;
-    nextPresentMs_ = startMs + std::max(kFrameMs, 3 * (doneMs - startMs));
-    if (presentObserver_) presentObserver_();
-    return true;
-}
-
-const FrameBuffer& SdlHost::ScreenPicture(bool blinkOn, bool& fresh) {
-    fresh = true;
-    if (Mode() != VideoMode::Text) {
-        textRendered_ = false;
-        return Frame();
-    }
-    const bool blinkShows = blinkOn != renderedBlinkOn_ && renderedText_.Blinks();
-    fresh = !textRendered_ || blinkShows || Screen() != renderedText_;
-    if (fresh) {
-        RenderTextScreen(Screen(), font_, blinkOn, textFrame_);
-        renderedText_ = Screen();
-        renderedBlinkOn_ = blinkOn;
-        textRendered_ = true;
-    }
-    return textFrame_;
-}
-
-bool SdlHost::RedrawPanel() {
-    const int width = PanelWidth();
-    if (panelFrame_.Width() != width || panelFrame_.Height() != SidePanel::kHeight) {
-        panelFrame_.Resize(width, SidePanel::kHeight);
-        drawnPanel_ = nullptr;
-    }
-    if (drawnPanel_ == GetSidePanel() && !GetSidePanel()->Changed()) return false;
-    GetSidePanel()->Draw(panelFrame_);
-    drawnPanel_ = GetSidePanel();
-    ++counts_.panelDraws;
-    return true;
-}
-
-void SdlHost::DrawChanges(const FrameBuffer& picture, bool fresh, ShownPicture& shown,
-                          std::optional<Placement>& placement, const PixelRect& place, bool nearest, SDL_Surface* canvas,
-                          std::vector<SDL_Rect>& sent) {
-    if (place.width <= 0 || place.height <= 0) return;
-    const bool fits = placement && placement->place == place && placement->x.SourceLength() == picture.Width() &&
-                      placement->y.SourceLength() == picture.Height() && placement->nearest == nearest;
-    if (!fits) {
-        placement.emplace(Placement{place, nearest, AxisScale(picture.Width(), place.width, nearest),
-                                    AxisScale(picture.Height(), place.height, nearest)});
-        shown.Forget();
-    }
-    if (!fresh && shown.Valid()) return;
-    const int pitch = canvas->pitch / 4;
-    std::uint32_t* origin = static_cast<std::uint32_t*>(canvas->pixels) + static_cast<std::ptrdiff_t>(place.y) * pitch + place.x;
-    for (const PixelRect& changed : shown.Show(picture)) {
-        const auto columns = placement->x.TargetsOf(changed.x, changed.x + changed.width);
-        const auto rows = placement->y.TargetsOf(changed.y, changed.y + changed.height);
-        const PixelRect area{columns[0], rows[0], columns[1] - columns[0], rows[1] - rows[0]};
-        if (area.width <= 0 || area.height <= 0) continue;
-        ScaleArea(picture, placement->x, placement->y, area, origin, pitch);
-        sent.push_back({place.x + area.x, place.y + area.y, area.width, area.height});
-    }
+    SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
 }
 
 SDL_Surface* SdlHost::Canvas() {
     SDL_Surface* window = SDL_GetWindowSurface(window_);
     if (!window) return nullptr;
-    if (window->w != canvasWidth_ || window->h != canvasHeight_) {
-        canvasWidth_ = window->w;
-        canvasHeight_ = window->h;
-        windowValid_ = false;
-    }
     if (HoldsPackedRgb(*window)) {
         if (shadow_) SDL_FreeSurface(shadow_);
         shadow_ = nullptr;
@@ -522,7 +294,7 @@ SDL_Surface* SdlHost::Canvas() {
     if (!shadow_ || shadow_->w != window->w || shadow_->h != window->h) {
         if (shadow_) SDL_FreeSurface(shadow_);
         shadow_ = SDL_CreateRGBSurfaceWithFormat(0, window->w, window->h, 32, SDL_PIXELFORMAT_RGB888);
-        windowValid_ = false;
+        WindowLost();
     }
     return shadow_;
 }

@@ -10,7 +10,7 @@
 #include <tuple>
 
 #include "platform/cp852.h"
-#include "platform/sdl/screen_layout.h"
+#include "platform/screen_layout.h"
 #include "platform/sdl/sdl_host.h"
 #include "support/window_sync.h"
 
@@ -296,7 +296,7 @@ TEST_F(Window, IsSharpAtWholeMultiplesAndMixesOnlyEdgesBetween) {
     WriteText(screen, 10, 10, "Programska tabela"_cp, 0x20);
     FrameBuffer& frame = host_->Frame();
     for (int y = 0; y < frame.Height(); ++y)
-        for (int x = 0; x < frame.Width(); ++x) frame.At(x, y) = static_cast<std::uint8_t>((x + y) % 2 ? 14 : 1);
+        for (int x = 0; x < frame.Width(); ++x) frame.Set(x, y, static_cast<std::uint8_t>((x + y) % 2 ? 14 : 1));
 
     SetWindowSize(1600, 960);
     for (const VideoMode mode : {VideoMode::Text, VideoMode::Graphics}) {
@@ -371,8 +371,8 @@ TEST_F(Window, ShowsTheFramebufferThroughItsPalette) {
     frame.Fill(1);
     for (int y = 0; y < 100; ++y)
         for (int x = 0; x < 100; ++x) {
-            frame.At(x, y) = 14;
-            frame.At(639 - x, 479 - y) = 2;
+            frame.Set(x, y, 14);
+            frame.Set(639 - x, 479 - y, 2);
         }
     frame.palette[2] = {0x12, 0x34, 0x56};
     WaitForPresent();

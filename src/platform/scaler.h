@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/framebuffer.h"
-#include "platform/sdl/screen_layout.h"
+#include "platform/screen_layout.h"
 
 namespace platform {
 
@@ -36,12 +36,17 @@ private:
     std::vector<int> weight_;
 };
 
-// Colours of the 16 indices as 0x00RRGGBB.
-std::array<std::uint32_t, 16> PackedColours(const std::array<Rgb, 16>& palette);
+// How a window keeps a pixel in a 32-bit word: 0xFFRRGGBB (X11's and SDL's RGB888) or
+// 0xFFBBGGRR (a canvas's RGBA bytes read as a little-endian word). The top byte is opaque.
+enum class PixelOrder : std::uint8_t { Xrgb, Xbgr };
+inline constexpr std::uint32_t kOpaqueBlack = 0xFF000000;
+
+// Colours of the 16 indices as words of that order.
+std::array<std::uint32_t, 16> PackedColours(const std::array<Rgb, 16>& palette, PixelOrder order = PixelOrder::Xrgb);
 
 // Writes window pixels `area` (in the scaled picture's own coordinates) of `source` scaled
 // by `x` and `y` into `out`, whose pixel (0, 0) is the picture's, `pitch` pixels a row.
 void ScaleArea(const FrameBuffer& source, const AxisScale& x, const AxisScale& y, const PixelRect& area,
-               std::uint32_t* out, int pitch);
+               std::uint32_t* out, int pitch, PixelOrder order = PixelOrder::Xrgb);
 
 }  // namespace platform

@@ -6,8 +6,8 @@
 #include <random>
 #include <set>
 
-#include "platform/sdl/scaler.h"
-#include "platform/sdl/shownpicture.h"
+#include "platform/scaler.h"
+#include "platform/shownpicture.h"
 
 namespace platform {
 namespace {
@@ -16,13 +16,14 @@ FrameBuffer Hatched(int width, int height) {
     FrameBuffer picture;
     picture.Resize(width, height);
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) picture.At(x, y) = static_cast<std::uint8_t>((x + y) % 2 ? 15 : (x * 7 + y * 3) % 16);
+        for (int x = 0; x < width; ++x) picture.Set(x, y, static_cast<std::uint8_t>((x + y) % 2 ? 15 : (x * 7 + y * 3) % 16));
     return picture;
 }
 
-std::vector<std::uint32_t> Scaled(const FrameBuffer& picture, const AxisScale& x, const AxisScale& y) {
+std::vector<std::uint32_t> Scaled(const FrameBuffer& picture, const AxisScale& x, const AxisScale& y,
+                                  PixelOrder order = PixelOrder::Xrgb) {
     std::vector<std::uint32_t> out(static_cast<std::size_t>(x.TargetLength() * y.TargetLength()));
-    ScaleArea(picture, x, y, {0, 0, x.TargetLength(), y.TargetLength()}, out.data(), x.TargetLength());
+    ScaleArea(picture, x, y, {0, 0, x.TargetLength(), y.TargetLength()}, out.data(), x.TargetLength(), order);
     return out;
 }
 
@@ -35,7 +36,7 @@ TEST(Scaler, AtWholeMultiplesEveryPixelIsItsSourcePixelsColour) {
             const auto out = Scaled(picture, x, y);
             for (int row = 0; row < 40 * scale; ++row)
                 for (int column = 0; column < 64 * scale; ++column)
-                    ASSERT_EQ(out[static_cast<std::size_t>(row * 64 * scale + column)] & 0xFFFFFF,
+                    ASSERT_EQ(out[static_cast<std::size_t>(row * 64 * scale + column)],
                               colours[picture.At(column / scale, row / scale)])
                         << "scale " << scale << " at " << column << "," << row;
         }
@@ -49,7 +50,7 @@ TEST(Scaler, NearestSamplingNeverMixes) {
     const std::set<std::uint32_t> palette(colours.begin(), colours.end());
     for (const int height : {480, 960, 1440}) {
         const AxisScale x(16, 32, true), y(400, height, true);
-        for (std::uint32_t pixel : Scaled(picture, x, y)) ASSERT_TRUE(palette.count(pixel & 0xFFFFFF)) << height;
+        for (std::uint32_t pixel : Scaled(picture, x, y)) ASSERT_TRUE(palette.count(pixel)) << height;
         for (int row = 0; row < height; ++row) EXPECT_EQ(y.First(row), (2 * row + 1) * 400 / (2 * height)) << height;
     }
 }
@@ -64,7 +65,7 @@ TEST(Scaler, OtherSizesMixAtMostOnePixelWhereTwoSourcePixelsMeet) {
     for (const auto& c : cases) {
         FrameBuffer stripes;
         stripes.Resize(c.source, 1);
-        for (int x = 0; x < c.source; ++x) stripes.At(x, 0) = x % 2 ? 15 : 0;
+        for (int x = 0; x < c.source; ++x) stripes.Set(x, 0, x % 2 ? 15 : 0);
         const AxisScale x(c.source, c.target, false), y(1, 1, false);
         const auto out = Scaled(stripes, x, y);
         const std::string name = std::to_string(c.source) + "->" + std::to_string(c.target);
@@ -110,7 +111,7 @@ TEST(Scaler, AChangeIsRedrawnEverywhereItShows) {
             const int top = static_cast<int>(random() % static_cast<unsigned>(height));
             for (int dy = 0; dy < 3 && top + dy < height; ++dy)
                 for (int dx = 0; dx < 4 && left + dx < width; ++dx)
-                    picture.At(left + dx, top + dy) = static_cast<std::uint8_t>(random() % 16);
+                    picture.Set(left + dx, top + dy, static_cast<std::uint8_t>(random() % 16));
             for (const PixelRect& part : shown.Show(picture)) {
                 const auto columns = x.TargetsOf(part.x, part.x + part.width);
                 const auto rows = y.TargetsOf(part.y, part.y + part.height);
@@ -122,14 +123,36 @@ TEST(Scaler, AChangeIsRedrawnEverywhereItShows) {
     }
 }
 
+// A canvas's byte order is the window's with red and blue swapped, mixed pixels too; every
+// pixel is opaque in both.
+TEST(Scaler, EitherChannelOrderGivesTheSameOpaqueColours) {
+    const FrameBuffer picture = Hatched(40, 30);
+    const AxisScale x(40, 97, false), y(30, 71, false);
+    const auto rgb = Scaled(picture, x, y, PixelOrder::Xrgb), bgr = Scaled(picture, x, y, PixelOrder::Xbgr);
+    const auto swapped = [](std::uint32_t pixel) {
+        return (pixel & 0xFF00FF00u) | (pixel >> 16 & 0xFF) | (pixel & 0xFF) << 16;
+    };
+    for (std::size_t i = 0; i < rgb.size(); ++i) {
+        ASSERT_EQ(rgb[i] >> 24, 0xFFu) << i;
+        ASSERT_EQ(bgr[i], swapped(rgb[i])) << i;
+    }
+}
+
 TEST(ShownPicture, FindsWhatChangedAndAllOfANewPalette) {
     FrameBuffer picture = Hatched(64, 48);
     ShownPicture shown;
     EXPECT_EQ(shown.Show(picture), (std::vector<PixelRect>{{0, 0, 64, 48}}));
     EXPECT_TRUE(shown.Show(picture).empty());
-    picture.At(3, 2) = 9;    // top band
-    picture.At(60, 40) = 9;  // far away, lower band
+    picture.Set(3, 2, 9);    // top band
+    picture.Set(60, 40, 9);  // far away, lower band
     EXPECT_EQ(shown.Show(picture), (std::vector<PixelRect>{{3, 0, 1, 16}, {60, 32, 1, 16}}));
+    // Drawn again in the colours it has, nothing changed.
+    picture.Set(3, 2, 9);
+    EXPECT_TRUE(shown.Show(picture).empty());
+    // Another picture with the same pixels is new to the window.
+    FrameBuffer copy = picture;
+    EXPECT_EQ(shown.Show(copy), (std::vector<PixelRect>{{0, 0, 64, 48}}));
+    EXPECT_EQ(shown.Show(picture), (std::vector<PixelRect>{{0, 0, 64, 48}}));
     picture.palette[9] = {1, 2, 3};
     EXPECT_EQ(shown.Show(picture), (std::vector<PixelRect>{{0, 0, 64, 48}}));
     shown.Forget();

@@ -4,15 +4,16 @@
 #include <vector>
 
 #include "platform/framebuffer.h"
-#include "platform/sdl/screen_layout.h"
+#include "platform/screen_layout.h"
 
 namespace platform {
 
 class ShownPicture {
 public:
     // The areas of `now` (in its pixels) that differ from the picture shown, which `now`
-    // becomes; all of it when its size or palette changed or after Forget.
-    std::vector<PixelRect> Show(const FrameBuffer& now);
+    // becomes; all of it when it is another picture, its size or palette changed, or after Forget. Only where `now`
+    // was drawn on since the last Show is compared; that record is taken from it.
+    std::vector<PixelRect> Show(FrameBuffer& now);
     // The window lost what it showed (resized, uncovered): the next Show is whole.
     void Forget() { valid_ = false; }
     bool Valid() const { return valid_; }
@@ -20,6 +21,7 @@ public:
 private:
     bool valid_ = false;
     FrameBuffer shown_;
+    const FrameBuffer* source_ = nullptr;
 };
 
 }  // namespace platform

@@ -1,4 +1,4 @@
-#include "platform/sdl/scaler.h"
+#include "platform/scaler.h"
 
 #include <algorithm>
 
@@ -44,29 +44,33 @@ std::array<int, 2> AxisScale::TargetsOf(int from, int to) const {
     return {static_cast<int>(at - first_.begin()), static_cast<int>(end - first_.begin())};
 }
 
-std::array<std::uint32_t, 16> PackedColours(const std::array<Rgb, 16>& palette) {
+std::array<std::uint32_t, 16> PackedColours(const std::array<Rgb, 16>& palette, PixelOrder order) {
     std::array<std::uint32_t, 16> colours{};
-    for (std::size_t i = 0; i < colours.size(); ++i)
-        colours[i] = std::uint32_t{palette[i].r} << 16 | std::uint32_t{palette[i].g} << 8 | palette[i].b;
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        const Rgb& colour = palette[i];
+        const std::uint32_t high = order == PixelOrder::Xrgb ? colour.r : colour.b;
+        const std::uint32_t low = order == PixelOrder::Xrgb ? colour.b : colour.r;
+        colours[i] = kOpaqueBlack | high << 16 | std::uint32_t{colour.g} << 8 | low;
+    }
     return colours;
 }
 
 namespace {
 
-// a and b mixed, b weighing `weight` of kWhole, channel by channel.
+// a and b mixed, b weighing `weight` of kWhole, channel by channel; both opaque, and so is the mix.
 std::uint32_t Mix(std::uint32_t a, std::uint32_t b, int weight) {
     if (a == b || weight == 0) return a;
     const auto w = static_cast<std::uint32_t>(weight), v = static_cast<std::uint32_t>(AxisScale::kWhole - weight);
     const std::uint32_t redBlue = (((a & 0xFF00FF) * v + (b & 0xFF00FF) * w + 0x800080) >> 8) & 0xFF00FF;
     const std::uint32_t green = (((a & 0x00FF00) * v + (b & 0x00FF00) * w + 0x008000) >> 8) & 0x00FF00;
-    return redBlue | green;
+    return kOpaqueBlack | redBlue | green;
 }
 
 }  // namespace
 
 void ScaleArea(const FrameBuffer& source, const AxisScale& x, const AxisScale& y, const PixelRect& area,
-               std::uint32_t* out, int pitch) {
-    const std::array<std::uint32_t, 16> colours = PackedColours(source.palette);
+               std::uint32_t* out, int pitch, PixelOrder order) {
+    const std::array<std::uint32_t, 16> colours = PackedColours(source.palette, order);
     const std::uint8_t* pixels = source.Pixels().data();
     const int width = source.Width();
     const int right = std::min(area.x + area.width, x.TargetLength());
