@@ -36,6 +36,8 @@ public:
     void SetPresentObserver(std::function<void()> observer) { presentObserver_ = std::move(observer); }
     // Draws the whole window anew and shows it, whether changed or not.
     void PresentNow() { Present(true); }
+    // Where the last frame put the emulated screen, in drawing area pixels.
+    PixelRect ScreenPlace() const { return screenPlacement_ ? screenPlacement_->place : PixelRect{}; }
 
 protected:
     explicit WindowHost(ConsoleFont font);

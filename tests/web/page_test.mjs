@@ -201,10 +201,8 @@ test('the mouse and the keyboard reach the program: a click closes the start-up 
   await inFreshContext(async context => {
     const {page, problems} = await openWorkbench(context);
     // The OK button of the start-up box, text cell 39,14 of the 640x400 screen.
-    const box = await page.$eval('#screen', canvas => {
-      const {x, y, width, height} = canvas.getBoundingClientRect();
-      return {x, y, width, height};
-    });
+    await page.waitForFunction(() => Module.dronvikPage.counts.presents > 0);
+    const box = await page.evaluate(() => Module.dronvikPage.screenArea());
     await page.mouse.click(box.x + (39 * 8 + 4) * box.width / 640, box.y + (14 * 16 + 8) * box.height / 400);
     await page.keyboard.press('F1');
     await page.keyboard.type('kljuc');

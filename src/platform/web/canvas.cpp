@@ -2,20 +2,18 @@
 
 #include <emscripten.h>
 
-// The page (page/dronvik.js) owns the canvases; these hand it pixels and names.
-EM_JS(void, dronvik_show, (int canvas, const void* rgb, int width, int height), {
-    Module.dronvikPage.show(canvas, HEAPU8.subarray(rgb, rgb + width * height * 3), width, height);
+// The page (page/dronvik.js) owns the canvas; these hand it pixels and names.
+EM_JS(void, dronvik_show, (const void* rgb, int width, int height), {
+    Module.dronvikPage.show(HEAPU8.subarray(rgb, rgb + width * height * 3), width, height);
 });
 EM_JS(void, dronvik_keep_screen, (const char* name), { Module.dronvikPage.keepScreen(UTF8ToString(name)); });
 
 namespace platform::web {
 
-void Show(Canvas canvas, const RgbImage& image) {
+void ShowPicture(const RgbImage& image) {
     static_assert(sizeof(Rgb) == 3);
-    dronvik_show(static_cast<int>(canvas), image.pixels.data(), image.width, image.height);
+    dronvik_show(image.pixels.data(), image.width, image.height);
 }
-
-void Show(Canvas canvas, const FrameBuffer& frame) { Show(canvas, ImageOf(frame)); }
 
 void KeepScreenPixels(const std::string& name) { dronvik_keep_screen(name.c_str()); }
 

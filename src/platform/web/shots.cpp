@@ -6,7 +6,7 @@
 namespace platform {
 
 std::string WritePng(const std::string& path, const RgbImage& image) {
-    web::Show(web::Canvas::Screen, image);
+    web::ShowPicture(image);
     web::KeepScreenPixels(path);
     return {};
 }

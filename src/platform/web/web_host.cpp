@@ -2,33 +2,36 @@
 
 #include <emscripten.h>
 
-#include <algorithm>
 #include <array>
 
-#include "platform/web/canvas.h"
 #include "platform/web/keymap.h"
 
-// The page (page/dronvik.js) queues the events of its canvases and keyboard; the host takes
+// The page (page/dronvik.js) queues the events of its canvas and keyboard; the host takes
 // them one at a time as fields. wait() resolves after `ms` or as soon as an event comes.
 EM_JS(int, dronvik_next_event, (int* fields, char* code, int codeSize, char* key, int keySize), {
     const event = Module.dronvikPage.events.shift();
     if (!event) return 0;
     HEAP32.set([event.type, event.modifiers | 0, event.x | 0, event.y | 0, event.button | 0, event.count | 0,
-                event.onPanel ? 1 : 0, event.character | 0], fields >> 2);
+                event.character | 0], fields >> 2);
     stringToUTF8(event.code || "", code, codeSize);
     stringToUTF8(event.key || "", key, keySize);
     return 1;
 });
 EM_ASYNC_JS(void, dronvik_wait, (double ms), { await Module.dronvikPage.wait(ms); });
 EM_JS(void, dronvik_tone, (int hz), { Module.dronvikPage.tone(hz); });
-EM_JS(void, dronvik_show_panel, (int shown), { Module.dronvikPage.showPanel(shown != 0); });
+EM_JS(void, dronvik_canvas_size, (int* size), {
+    const [width, height] = Module.dronvikPage.canvasSize();
+    HEAP32.set([width, height], size >> 2);
+});
+EM_JS(void, dronvik_paint, (const void* pixels, int width, int height, int x, int y, int areaWidth, int areaHeight), {
+    Module.dronvikPage.paint(pixels, width, height, x, y, areaWidth, areaHeight);
+});
+EM_JS(void, dronvik_counted, (double presents, double panelDraws, int x, int y, int width, int height), {
+    Module.dronvikPage.counted(presents, panelDraws, {x: x, y: y, width: width, height: height});
+});
 
 namespace platform {
 namespace {
-
-constexpr std::uint64_t kBlinkMs = 250;  // on and off phases of blinking text and cursor
-constexpr int kTextWidth = TextScreen::kColumns * 8;
-constexpr std::uint64_t kPanelLookMicros = 100'000;
 
 std::uint64_t PageMicros() { return static_cast<std::uint64_t>(emscripten_get_now() * 1000.0); }
 
@@ -43,10 +46,10 @@ std::uint8_t ButtonBit(int button) {
 
 }  // namespace
 
-// One event of the page, as dronvik_next_event gives it.
+// One event of the page, as dronvik_next_event gives it; positions in canvas pixels.
 struct WebHost::PageEvent {
-    enum Type : int { None, Key, MouseDown, MouseUp, MouseMove, Wheel };
-    std::array<int, 8> fields{};
+    enum Type : int { None, Key, MouseDown, MouseUp, MouseMove, Wheel, Resize };
+    std::array<int, 7> fields{};
     std::array<char, 32> code{};
     std::array<char, 32> key{};
 
@@ -54,10 +57,9 @@ struct WebHost::PageEvent {
     std::uint8_t modifiers() const { return static_cast<std::uint8_t>(fields[1]); }
     int x() const { return fields[2]; }
     int y() const { return fields[3]; }
-    int button() const { return fields[4]; }  // the button pressed or let go; the held ones for moves
+    int button() const { return fields[4]; }  // the button pressed or let go
     int count() const { return fields[5]; }   // clicks in a row; the wheel's steps
-    bool onPanel() const { return fields[6] != 0; }
-    char32_t character() const { return static_cast<char32_t>(fields[7]); }
+    char32_t character() const { return static_cast<char32_t>(fields[6]); }
 };
 
 std::unique_ptr<WebHost> WebHost::Create(std::string* error) {
@@ -66,7 +68,15 @@ std::unique_ptr<WebHost> WebHost::Create(std::string* error) {
     return std::unique_ptr<WebHost>(new WebHost(std::move(*font)));
 }
 
-WebHost::WebHost(ConsoleFont font) : font_(std::move(font)), startMicros_(PageMicros()) { panelFrame_.Resize(0, 0); }
+WebHost::WebHost(ConsoleFont font) : WindowHost(std::move(font)), startMicros_(PageMicros()) {
+    // What the page's tests and benchmark read: how often the canvas and the panel were
+    // drawn, and where the screen is.
+    SetPresentObserver([this] {
+        const PixelRect screen = ScreenPlace();
+        dronvik_counted(static_cast<double>(Counted().presents), static_cast<double>(Counted().panelDraws), screen.x,
+                        screen.y, screen.width, screen.height);
+    });
+}
 
 WebHost::~WebHost() { dronvik_tone(0); }
 
@@ -76,7 +86,7 @@ std::uint64_t WebHost::ClockMicros() { return PageMicros() - startMicros_; }
 
 // ---- input
 
-void WebHost::Pump() {
+void WebHost::TakeWindowEvents() {
     PageEvent event;
     while (dronvik_next_event(event.fields.data(), event.code.data(), static_cast<int>(event.code.size()),
                               event.key.data(), static_cast<int>(event.key.size())))
@@ -88,180 +98,58 @@ void WebHost::Handle(const PageEvent& event) {
     case PageEvent::Key: {
         const std::string_view code(event.code.data()), key(event.key.data());
         // Ctrl-F12 shows or hides the card panel; the program never sees it.
-        if (code == "F12" && (event.modifiers() & web::kCtrl)) {
-            sidePanelShown = !sidePanelShown;
-            return;
-        }
+        if (code == "F12" && (event.modifiers() & web::kCtrl)) return TogglePanel();
         const std::uint8_t shift = web::ShiftStateOf(event.modifiers());
         if (auto translated = web::TranslateKey(code, key, event.modifiers())) {
-            Push(InputEvent::Key(*translated, shift));
+            PressKey(*translated, shift);
         } else if (!(event.modifiers() & (web::kCtrl | web::kAlt)) && event.character()) {
-            if (auto typed = TypedKey(event.character())) Push(InputEvent::Key(*typed, shift));
+            if (auto typed = TypedKey(event.character())) PressKey(*typed, shift);
         }
         return;
     }
-    case PageEvent::MouseDown: HandleMouseButton(event, true); return;
-    case PageEvent::MouseUp: HandleMouseButton(event, false); return;
-    case PageEvent::MouseMove: HandleMouseMove(event); return;
-    case PageEvent::Wheel: {
-        InputEvent wheel;
-        wheel.type = InputEvent::Type::MouseWheel;
-        wheel.wheel = event.count() > 0 ? 1 : -1;
-        if (event.onPanel()) {
-            if (PanelWidth()) GetSidePanel()->MouseWheel(event.x(), event.y(), wheel.wheel);
-            panelTouched_ = true;
-        } else if (PlaceMouse(wheel, event.x(), event.y(), false)) {
-            Push(wheel);
-        }
-        return;
-    }
+    case PageEvent::MouseDown:
+    case PageEvent::MouseUp:
+        return MouseButton(event.x(), event.y(), ButtonBit(event.button()), event.type() == PageEvent::MouseDown,
+                           event.count());
+    case PageEvent::MouseMove: return MouseMove(event.x(), event.y());
+    case PageEvent::Wheel: return MouseWheel(event.x(), event.y(), event.count());
+    case PageEvent::Resize: return WindowLost();
     case PageEvent::None: return;
     }
 }
 
-bool WebHost::PlaceMouse(InputEvent& event, int x, int y, bool clampToScreen) {
-    // In text mode the 640x400 picture is what fills the screen, so rows are 16 lines high.
-    const bool text = Mode() == VideoMode::Text;
-    const int width = text ? kTextWidth : Frame().Width();
-    const int height = text ? TextScreen::kRows * 16 : Frame().Height();
-    const bool inside = x >= 0 && y >= 0 && x < width && y < height;
-    if (!inside && !clampToScreen) return false;
-    event.x = std::clamp(x, 0, width - 1);
-    event.y = std::clamp(y, 0, height - 1);
-    event.column = event.x * TextScreen::kColumns / width;
-    event.row = event.y * TextScreen::kRows / height;
-    return true;
-}
-
-void WebHost::HandleMouseButton(const PageEvent& event, bool down) {
-    const std::uint8_t bit = ButtonBit(event.button());
-    if (!bit) return;
-    if (down && event.onPanel()) {
-        if (!PanelWidth()) return;
-        panelButtons_ = static_cast<std::uint8_t>(panelButtons_ | bit);
-        GetSidePanel()->MouseDown(event.x(), event.y(), bit);
-        panelTouched_ = true;
-        return;
-    }
-    if (!down && (panelButtons_ & bit)) {
-        panelButtons_ = static_cast<std::uint8_t>(panelButtons_ & ~bit);
-        if (PanelWidth()) GetSidePanel()->MouseMove(event.x(), event.y(), panelButtons_);
-        panelTouched_ = true;
-        return;
-    }
-    // A press outside the screen is not the program's; the release of one it saw always
-    // is, wherever it happens, or its drag would never end.
-    if (!down && !(mouseButtons_ & bit)) return;
-    InputEvent mouse;
-    mouse.type = down ? InputEvent::Type::MouseDown : InputEvent::Type::MouseUp;
-    if (!PlaceMouse(mouse, event.x(), event.y(), !down)) return;
-    mouseButtons_ = down ? static_cast<std::uint8_t>(mouseButtons_ | bit) : static_cast<std::uint8_t>(mouseButtons_ & ~bit);
-    mouse.buttons = mouseButtons_;
-    mouse.doubleClick = down && event.count() >= 2;
-    Push(mouse);
-}
-
-void WebHost::HandleMouseMove(const PageEvent& event) {
-    // A drag that began on the panel stays the panel's wherever the mouse goes; the page
-    // sends its moves in panel pixels.
-    if (panelButtons_ && !PanelWidth()) panelButtons_ = 0;
-    if (panelButtons_) {
-        if (event.onPanel()) GetSidePanel()->MouseMove(event.x(), event.y(), panelButtons_);
-        panelTouched_ = true;
-        return;
-    }
-    if (event.onPanel()) return;
-    InputEvent move;
-    move.type = InputEvent::Type::MouseMove;
-    move.buttons = mouseButtons_;
-    if (!PlaceMouse(move, event.x(), event.y(), mouseButtons_ != 0)) return;
-    // The text screen has nothing finer than a cell to move over.
-    const bool moved = Mode() == VideoMode::Text ? (move.column != lastMove_.column || move.row != lastMove_.row)
-                                                 : (move.x != lastMove_.x || move.y != lastMove_.y);
-    if (!moved && move.buttons == lastMove_.buttons) return;
-    lastMove_ = move;
-    Push(move);
+void WebHost::PointerArea(int& width, int& height) const {
+    width = width_;
+    height = height_;
 }
 
 // ---- time
 
-bool WebHost::BlinkOn() const { return (PageMicros() - startMicros_) / 1000 / kBlinkMs % 2 == 0; }
-
-std::uint64_t WebHost::NextWakeMicros(std::uint64_t until) const {
-    if (Mode() != VideoMode::Text || !shownText_.Blinks()) return until;
-    const std::uint64_t nowMs = (PageMicros() - startMicros_) / 1000;
-    return std::min(until, (nowMs / kBlinkMs + 1) * kBlinkMs * 1000);
-}
-
-void WebHost::SleepUntil(std::uint64_t micros) {
-    // The browser draws and delivers events only while the program sleeps. Only input that
-    // arrives meanwhile ends the sleep: a key queued before, which a run keeps for its next
-    // row, would make every sleep return at once and the page stand still.
-    const std::size_t queued = QueuedEvents();
-    for (;;) {
-        PresentIfChanged();
-        if (QueuedEvents() != queued) return;
-        const std::uint64_t now = ClockMicros();
-        if (now >= micros) return;
-        dronvik_wait(static_cast<double>(NextWakeMicros(micros) - now) / 1000.0);
-        Pump();
-    }
+// The browser draws and delivers events only while the program sleeps; any of them may
+// have come by the time the wait ends.
+bool WebHost::WaitForWindow(std::uint64_t wake, std::uint64_t) {
+    const std::uint64_t now = ClockMicros();
+    if (wake > now) dronvik_wait(static_cast<double>(wake - now) / 1000.0);
+    return true;
 }
 
 // ---- presenting
 
-int WebHost::PanelWidth() const {
-    const SidePanel* panel = GetSidePanel();
-    return panel && sidePanelShown ? std::max(panel->Width(), 0) : 0;
+std::optional<WindowHost::DrawingArea> WebHost::BeginDrawing() {
+    std::array<int, 2> size{};
+    dronvik_canvas_size(size.data());
+    if (size[0] <= 0 || size[1] <= 0) return std::nullopt;
+    if (size[0] != width_ || size[1] != height_) {
+        width_ = size[0];
+        height_ = size[1];
+        pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), kOpaqueBlack);
+    }
+    return DrawingArea{pixels_.data(), width_, height_, width_, PixelOrder::Xbgr};
 }
 
-void WebHost::PresentIfChanged() {
-    PresentPanel();
-    PresentScreen();
-}
-
-void WebHost::PresentPanel() {
-    const int panelWidth = PanelWidth();
-    const std::uint64_t now = ClockMicros();
-    if (panelWidth != shownPanelWidth_) {
-        dronvik_show_panel(panelWidth > 0);
-        shownPanelWidth_ = panelWidth;
-        shownPanelPixels_.clear();
-        nextPanelLookMicros_ = now;
-    }
-    // Drawing the panel to learn whether it changed is most of what an idle tab costs: it is
-    // looked at ten times a second, and at once after the mouse worked it.
-    if (!panelWidth || (now < nextPanelLookMicros_ && !panelTouched_)) return;
-    nextPanelLookMicros_ = now + kPanelLookMicros;
-    panelTouched_ = false;
-    if (panelFrame_.Width() != panelWidth) panelFrame_.Resize(panelWidth, SidePanel::kHeight);
-    GetSidePanel()->Draw(panelFrame_);
-    if (panelFrame_.Pixels() == shownPanelPixels_) return;
-    web::Show(web::Canvas::Panel, panelFrame_);
-    shownPanelPixels_ = panelFrame_.Pixels();
-}
-
-void WebHost::PresentScreen() {
-    const bool blinkOn = BlinkOn();
-    if (shownValid_ && Mode() == shownMode_) {
-        if (Mode() == VideoMode::Text && Screen() == shownText_ &&
-            (blinkOn == shownBlinkOn_ || !shownText_.Blinks()))
-            return;
-        if (Mode() == VideoMode::Graphics && Frame().palette == shownPalette_ && Frame().Pixels() == shownPixels_)
-            return;
-    }
-    shownValid_ = true;
-    shownMode_ = Mode();
-    shownBlinkOn_ = blinkOn;
-    if (Mode() == VideoMode::Text) {
-        RenderTextScreen(Screen(), font_, blinkOn, textImage_);
-        web::Show(web::Canvas::Screen, textImage_);
-        shownText_ = Screen();
-    } else {
-        web::Show(web::Canvas::Screen, Frame());
-        shownPixels_ = Frame().Pixels();
-        shownPalette_ = Frame().palette;
-    }
+void WebHost::EndDrawing(const std::vector<PixelRect>& changed) {
+    for (const PixelRect& area : changed)
+        dronvik_paint(pixels_.data(), width_, height_, area.x, area.y, area.width, area.height);
 }
 
 }  // namespace platform

@@ -1,20 +1,19 @@
 #pragma once
-// The machine in a browser tab: the page's canvases show the text or graphics screen and
-// the card panel, its keyboard and mouse events arrive through the page, WebAudio plays the
-// speaker, and time is real. The program's own blocking loop yields to the browser while
-// it sleeps (Asyncify), so the tab stays idle when the program is.
+// The machine in a browser tab: the window host core draws into a picture of the page's
+// canvas in device pixels and the page shows its changed parts; keyboard and mouse events
+// arrive through the page, WebAudio plays the speaker, and time is real. The program's own
+// blocking loop yields to the browser while it sleeps (Asyncify), so the tab stays idle
+// when the program is.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
-#include "platform/png.h"
-#include "platform/textrender.h"
+#include "platform/windowhost.h"
 
 namespace platform {
 
-class WebHost final : public Host {
+class WebHost final : public WindowHost {
 public:
     // nullptr with a one-line `error` when the font cannot be read.
     static std::unique_ptr<WebHost> Create(std::string* error);
@@ -25,46 +24,21 @@ public:
 
 protected:
     std::uint64_t ClockMicros() override;
-    void SleepUntil(std::uint64_t micros) override;
-    void Pump() override;
+    std::optional<DrawingArea> BeginDrawing() override;
+    void EndDrawing(const std::vector<PixelRect>& changed) override;
+    void PointerArea(int& width, int& height) const override;
+    bool WaitForWindow(std::uint64_t wake, std::uint64_t deadline) override;
+    void TakeWindowEvents() override;
 
 private:
     explicit WebHost(ConsoleFont font);
 
     struct PageEvent;
     void Handle(const PageEvent& event);
-    void HandleMouseButton(const PageEvent& event, bool down);
-    void HandleMouseMove(const PageEvent& event);
-    // A mouse event at a screen canvas pixel; false when it lies outside the screen.
-    bool PlaceMouse(InputEvent& event, int x, int y, bool clampToScreen);
-    int PanelWidth() const;
 
-    void PresentIfChanged();
-    void PresentPanel();
-    void PresentScreen();
-    bool BlinkOn() const;
-    std::uint64_t NextWakeMicros(std::uint64_t until) const;
-
-    ConsoleFont font_;
-    RgbImage textImage_;
     std::uint64_t startMicros_ = 0;
-
-    std::uint8_t mouseButtons_ = 0;
-    std::uint8_t panelButtons_ = 0;  // held since a press on the panel: its moves are the panel's
-    InputEvent lastMove_;
-
-    // What the canvases show, so that only changes are drawn.
-    bool shownValid_ = false;
-    VideoMode shownMode_ = VideoMode::Text;
-    bool shownBlinkOn_ = true;
-    TextScreen shownText_;
-    std::vector<std::uint8_t> shownPixels_;
-    std::array<Rgb, 16> shownPalette_{};
-    FrameBuffer panelFrame_;
-    std::uint64_t nextPanelLookMicros_ = 0;
-    bool panelTouched_ = false;
-    int shownPanelWidth_ = -1;
-    std::vector<std::uint8_t> shownPanelPixels_;
+    int width_ = 0, height_ = 0;        // the canvas's size in device pixels
+    std::vector<std::uint32_t> pixels_;  // its picture, RGBA bytes
 };
 
 }  // namespace platform

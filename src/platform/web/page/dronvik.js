@@ -1,39 +1,94 @@
-// The page's side of the workbench, run before the program (emcc --pre-js): the canvases
-// and their scaling, keyboard and mouse, the speaker, table upload and download, and the
-// headless script for tests (?script=URL, ?scale=1). Drive C: (drive.js), the one tab that
-// runs it (tabs.js), uploads (upload.js), leaving the page (leaving.js), the .zip of all
-// tables (zip.js) and notices over the screen (notice.js) are modules of their own.
+// The page's side of the workbench, run before the program (emcc --pre-js): the canvas,
+// keyboard and mouse, focus, the speaker, table upload and download, and the headless
+// script for tests (?script=URL, ?scale=1). Drive C: (drive.js), the one tab that runs it
+// (tabs.js), uploads (upload.js), leaving the page (leaving.js), the .zip of all tables
+// (zip.js) and notices over the screen (notice.js) are modules of their own.
 Module.dronvikPage = (() => {
   const params = new URLSearchParams(location.search);
   const scriptUrl = params.get('script');
   const nativeSize = params.get('scale') === '1';
-  const canvases = [document.getElementById('screen'), document.getElementById('panel')];
-  const contexts = canvases.map(canvas => canvas.getContext('2d'));
-  const machine = document.getElementById('machine');
+  const canvas = document.getElementById('screen');
+  const context = canvas.getContext('2d');
   const bar = document.getElementById('bar');
   const messageLine = document.getElementById('message');
   const events = [];
   const shots = {};
+  const counts = {presents: 0, panelDraws: 0};
   let wakeProgram = null;
   let halted = false;
-  let panelShown = false;
   const DRIVE = '/C';
   const FOLDERS = ['TABELA', 'SEMAFOR', 'MERITVE'];
   if (nativeSize) document.body.classList.add('native');
+  if (scriptUrl) document.body.classList.add('pictures');
 
   function say(text) { messageLine.textContent = text; }
 
-  // ---- canvases
+  // A page that cannot run the workbench says why and what to do, and loads nothing more.
+  function fail(title, text) {
+    const box = document.getElementById('failure');
+    box.querySelector('h1').textContent = title;
+    box.querySelector('p').textContent = text;
+    box.hidden = false;
+    document.body.classList.add('failed');
+    throw new Error(title);
+  }
+  if (location.protocol === 'file:')
+    fail('Stran je odprta kot datoteka, zato se program ne more naložiti',
+         'Brskalnik programa iz datoteke na disku ne zažene. Odpri stran prek spletnega strežnika: v mapi ' +
+         'programa poženi »scripts/web.sh --serve« in v brskalniku odpri http://127.0.0.1:8000/, ali pa mapo ' +
+         'build-web postavi na katerikoli spletni strežnik.');
+  if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function')
+    fail('Ta brskalnik ne zna izvajati WebAssembly',
+         'Osvežitev strani ne bo pomagala. Odpri stran v novejšem Chromu, Edgu, Firefoxu ali Safariju; če ' +
+         'je WebAssembly v brskalniku izklopljen (npr. s šolskimi nastavitvami), naj ga vklopi skrbnik.');
 
-  function show(index, rgb, width, height) {
+  // ---- the canvas
+
+  // The program lays out, scales and draws the whole canvas in device pixels as the native
+  // window does; the page keeps the canvas as large as its place, pixel for pixel, and
+  // shows the parts the program drew. A headless script's pictures show at their own size.
+  function firstFrame() {
     if (!performance.getEntriesByName('dronvik first frame').length) performance.mark('dronvik first frame');
-    const canvas = canvases[index];
+  }
+
+  function paint(pointer, width, height, x, y, areaWidth, areaHeight) {
+    firstFrame();
+    const pixels = new Uint8ClampedArray(HEAPU8.buffer, pointer, width * height * 4);
+    context.putImageData(new ImageData(pixels, width, height), 0, 0, x, y, areaWidth, areaHeight);
+  }
+
+  function canvasSize() { return [canvas.width, canvas.height]; }
+
+  function fitCanvas(width, height) {
+    if (width <= 0 || height <= 0 || (canvas.width === width && canvas.height === height)) return;
+    canvas.width = width;
+    canvas.height = height;
+    push({type: 6});
+  }
+  if (!scriptUrl) {
+    // Device pixels as the browser will show them: CSS pixels times devicePixelRatio,
+    // rounded the browser's way where it says so. (A device scale emulated for tests is
+    // not in its device pixel box.)
+    const observer = new ResizeObserver(([entry]) => {
+      const box = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
+      const devicePixels = (said, css) => (said && Math.abs(said - css * devicePixelRatio) < 1 ? said : Math.round(css * devicePixelRatio));
+      fitCanvas(devicePixels(box && box.inlineSize, entry.contentRect.width),
+                devicePixels(box && box.blockSize, entry.contentRect.height));
+    });
+    try {
+      observer.observe(canvas, {box: 'device-pixel-content-box'});
+    } catch (error) {
+      observer.observe(canvas);
+    }
+  }
+
+  function show(rgb, width, height) {
+    firstFrame();
     if (canvas.width !== width || canvas.height !== height) {
       canvas.width = width;
       canvas.height = height;
-      layout();
     }
-    const image = contexts[index].createImageData(width, height);
+    const image = context.createImageData(width, height);
     const rgba = image.data;
     for (let from = 0, to = 0; from < rgb.length; from += 3, to += 4) {
       rgba[to] = rgb[from];
@@ -41,12 +96,11 @@ Module.dronvikPage = (() => {
       rgba[to + 2] = rgb[from + 2];
       rgba[to + 3] = 255;
     }
-    contexts[index].putImageData(image, 0, 0);
+    context.putImageData(image, 0, 0);
   }
 
   function keepScreen(name) {
-    const canvas = canvases[0];
-    const rgba = contexts[0].getImageData(0, 0, canvas.width, canvas.height).data;
+    const rgba = context.getImageData(0, 0, canvas.width, canvas.height).data;
     const rgb = new Uint8Array(canvas.width * canvas.height * 3);
     for (let from = 0, to = 0; from < rgba.length; from += 4, to += 3) {
       rgb[to] = rgba[from];
@@ -56,27 +110,20 @@ Module.dronvikPage = (() => {
     shots[name] = {width: canvas.width, height: canvas.height, rgb};
   }
 
-  function showPanel(shown) {
-    panelShown = shown;
-    canvases[1].style.display = shown ? '' : 'none';
-    layout();
+  // For the tests: frames and panel drawings so far, and where the emulated screen lies.
+  let screenPlace = {x: 0, y: 0, width: 0, height: 0};
+  function counted(presents, panelDraws, place) {
+    counts.presents = presents;
+    counts.panelDraws = panelDraws;
+    screenPlace = place;
   }
-
-  // The screen is a 4:3 picture, 640x480 units; the panel stands beside it at the same
-  // scale. A whole number of pixels per unit where that fits keeps every pixel sharp.
-  function layout() {
-    if (nativeSize) return;
-    const panelUnits = panelShown ? canvases[1].width : 0;
-    const roomWide = window.innerWidth, roomHigh = window.innerHeight - bar.offsetHeight;
-    const fit = Math.min(roomWide / (640 + panelUnits), roomHigh / 480);
-    const scale = fit >= 1 ? Math.floor(fit) : fit;
-    machine.style.height = `${roomHigh}px`;
-    canvases[0].style.width = `${Math.floor(640 * scale)}px`;
-    canvases[0].style.height = `${Math.floor(480 * scale)}px`;
-    canvases[1].style.width = `${Math.floor(panelUnits * scale)}px`;
-    canvases[1].style.height = `${Math.floor(480 * scale)}px`;
+  // The emulated screen's place on the page, in CSS pixels.
+  function screenArea() {
+    const box = canvas.getBoundingClientRect();
+    const across = box.width / canvas.width, down = box.height / canvas.height;
+    return {x: box.left + screenPlace.x * across, y: box.top + screenPlace.y * down,
+            width: screenPlace.width * across, height: screenPlace.height * down};
   }
-  window.addEventListener('resize', layout);
 
   // ---- input
 
@@ -102,9 +149,30 @@ Module.dronvikPage = (() => {
     return (event.shiftKey ? 1 : 0) | (event.ctrlKey && !altGr ? 2 : 0) | (event.altKey && !altGr ? 4 : 0);
   }
 
+  // Ctrl-F10 takes the keyboard from the screen to the bar and back; Esc in the bar, or Tab
+  // past its end, comes back too.
+  const firstOfBar = () => bar.querySelector('select, button, input:not([hidden])');
+  function takeBarKeys(event) {
+    const inBar = bar.contains(event.target);
+    if (event.code === 'F10' && event.ctrlKey) {
+      event.preventDefault();
+      (inBar ? canvas : firstOfBar()).focus();
+      return true;
+    }
+    if (inBar && event.key === 'Escape') {
+      canvas.focus();
+      return true;
+    }
+    return inBar;
+  }
+  // The browser's zoom keys stay the browser's: the canvas keeps its device pixels.
+  const zoomKey = event => event.ctrlKey && !event.altKey &&
+    (['+', '-', '=', '0'].includes(event.key) || ['NumpadAdd', 'NumpadSubtract', 'Numpad0'].includes(event.code));
+
   // Keys the browser keeps for itself (Ctrl-W, Ctrl-T, Ctrl-N, F11, ...) never arrive;
   // the help lists them with their alternatives. Devtools (F12) stay reachable.
   document.addEventListener('keydown', event => {
+    if (takeBarKeys(event) || zoomKey(event)) return;
     if (event.target instanceof HTMLSelectElement || event.target instanceof HTMLInputElement) return;
     // Alt alone would open some browsers' menu bar and take the keyboard away.
     if (event.key === 'Alt') event.preventDefault();
@@ -127,37 +195,27 @@ Module.dronvikPage = (() => {
 
   document.addEventListener('keyup', event => { if (event.key === 'Alt') event.preventDefault(); });
 
-  // Mouse points in the canvas's own pixels, beyond its edges too (drags).
-  function pointOn(canvas, event) {
+  // Mouse points in the canvas's own pixels, beyond its edges too (drags); the program
+  // knows where its screen and the panel lie.
+  function pointOn(event) {
     const box = canvas.getBoundingClientRect();
     return {x: Math.floor((event.clientX - box.left) * canvas.width / Math.max(box.width, 1)),
             y: Math.floor((event.clientY - box.top) * canvas.height / Math.max(box.height, 1))};
   }
-  let panelButtons = 0;
-  canvases.forEach((canvas, index) => {
-    canvas.addEventListener('contextmenu', event => event.preventDefault());
-    canvas.addEventListener('mousedown', event => {
-      event.preventDefault();
-      canvases[0].focus();
-      resumeAudio();
-      if (index === 1) panelButtons |= 1 << event.button;
-      push(Object.assign(pointOn(canvas, event), {type: 2, button: event.button, count: event.detail, onPanel: index === 1}));
-    });
-    canvas.addEventListener('wheel', event => {
-      event.preventDefault();
-      if (event.deltaY === 0) return;
-      push(Object.assign(pointOn(canvas, event), {type: 5, count: event.deltaY < 0 ? 1 : -1, onPanel: index === 1}));
-    }, {passive: false});
+  canvas.addEventListener('contextmenu', event => event.preventDefault());
+  canvas.addEventListener('mousedown', event => {
+    event.preventDefault();
+    canvas.focus();
+    resumeAudio();
+    push(Object.assign(pointOn(event), {type: 2, button: event.button, count: event.detail}));
   });
-  window.addEventListener('mousemove', event => {
-    const onPanel = panelButtons !== 0;
-    push(Object.assign(pointOn(canvases[onPanel ? 1 : 0], event), {type: 4, button: event.buttons, onPanel}));
-  });
-  window.addEventListener('mouseup', event => {
-    const onPanel = (panelButtons & (1 << event.button)) !== 0;
-    panelButtons &= ~(1 << event.button);
-    push(Object.assign(pointOn(canvases[onPanel ? 1 : 0], event), {type: 3, button: event.button, onPanel}));
-  });
+  canvas.addEventListener('wheel', event => {
+    event.preventDefault();
+    if (event.deltaY === 0) return;
+    push(Object.assign(pointOn(event), {type: 5, count: event.deltaY < 0 ? 1 : -1}));
+  }, {passive: false});
+  window.addEventListener('mousemove', event => push(Object.assign(pointOn(event), {type: 4})));
+  window.addEventListener('mouseup', event => push(Object.assign(pointOn(event), {type: 3, button: event.button})));
 
   // ---- speaker
 
@@ -296,9 +354,10 @@ Module.dronvikPage = (() => {
     say(`Vse tabele so v eni datoteki .zip (število datotek: ${files.length}).`);
   });
 
-  // A button of the bar gives the keyboard back to the screen, so that Space or Enter
-  // meant for the program does not press the button again.
-  for (const button of bar.querySelectorAll('button')) button.addEventListener('click', () => canvases[0].focus());
+  // Every action in the bar gives the keyboard back to the screen, so that the program's
+  // keys reach it and Space or Enter meant for it does not press a button again.
+  bar.addEventListener('click', event => { if (event.target.closest('button')) canvas.focus(); });
+  bar.addEventListener('change', () => canvas.focus());
 
   // ---- start and end
 
@@ -375,8 +434,7 @@ Module.dronvikPage = (() => {
                                       unsavedWork: () => (programRunning && !halted ? _dronvik_unsaved_work() : 0)});
     }
     listFiles();
-    layout();
-    canvases[0].focus();
+    canvas.focus();
     programRunning = true;
     runMain(scriptUrl ? ['--headless', '--script', '/script.txt'] : [])
       .then(code => {
@@ -396,5 +454,5 @@ Module.dronvikPage = (() => {
   // What a script's `screen` and `trace` items wrote, for the tests.
   const readText = file => FS.readFile(file, {encoding: 'utf8'});
 
-  return {events, shots, show, keepScreen, showPanel, wait, tone, readText};
+  return {events, shots, counts, show, keepScreen, paint, canvasSize, counted, screenArea, wait, tone, readText};
 })();
