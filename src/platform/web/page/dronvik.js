@@ -10,6 +10,7 @@ Module.dronvikPage = (() => {
   const canvas = document.getElementById('screen');
   const context = canvas.getContext('2d');
   const bar = document.getElementById('bar');
+  const machine = document.getElementById('machine');
   const messageLine = document.getElementById('message');
   const events = [];
   const shots = {};
@@ -65,21 +66,27 @@ Module.dronvikPage = (() => {
     canvas.height = height;
     push({type: 6});
   }
+  // The canvas covers the page below the bar from a whole device pixel to a whole device
+  // pixel, so that the browser shows it pixel for pixel whatever the bar's height and
+  // devicePixelRatio are (1.25 makes a 30-pixel bar 37.5 device pixels high). Its edges
+  // are also whole 64ths of a CSS pixel, the finest the browser places boxes at.
+  function deviceEdge(css, step) {
+    const ratio = devicePixelRatio, first = step > 0 ? Math.ceil(css * ratio - 0.01) : Math.floor(css * ratio + 0.01);
+    for (let edge = first, tries = 0; tries < 64; edge += step, ++tries)
+      if (Math.abs(edge / ratio * 64 - Math.round(edge / ratio * 64)) < 1e-6) return edge;
+    return first;
+  }
+  function placeCanvas() {
+    const room = machine.getBoundingClientRect(), ratio = devicePixelRatio;
+    const left = deviceEdge(room.left, 1), top = deviceEdge(room.top, 1);
+    const right = deviceEdge(room.right, -1), bottom = deviceEdge(room.bottom, -1);
+    Object.assign(canvas.style, {left: `${left / ratio - room.left}px`, top: `${top / ratio - room.top}px`,
+                                 width: `${(right - left) / ratio}px`, height: `${(bottom - top) / ratio}px`});
+    fitCanvas(right - left, bottom - top);
+  }
   if (!scriptUrl) {
-    // Device pixels as the browser will show them: CSS pixels times devicePixelRatio,
-    // rounded the browser's way where it says so. (A device scale emulated for tests is
-    // not in its device pixel box.)
-    const observer = new ResizeObserver(([entry]) => {
-      const box = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
-      const devicePixels = (said, css) => (said && Math.abs(said - css * devicePixelRatio) < 1 ? said : Math.round(css * devicePixelRatio));
-      fitCanvas(devicePixels(box && box.inlineSize, entry.contentRect.width),
-                devicePixels(box && box.blockSize, entry.contentRect.height));
-    });
-    try {
-      observer.observe(canvas, {box: 'device-pixel-content-box'});
-    } catch (error) {
-      observer.observe(canvas);
-    }
+    new ResizeObserver(placeCanvas).observe(machine);
+    window.addEventListener('resize', placeCanvas);
   }
 
   function show(rgb, width, height) {
