@@ -4,7 +4,8 @@
 //   modest machine: the CPU slowed 4x, a 10 Mbit/s network with 40 ms latency;
 // - how long the program takes to type a 150-row general table and run it on virtual time
 //   (the wasm's own speed);
-// - how much of a core the tab takes while the workbench waits.
+// - how much of a core the tab takes while the workbench waits: at the start-up box, in a
+//   table's window with its cursor blinking, and with a stop pending behind a long row.
 //   scripts/web.sh && node bench/web/page_bench.mjs   (puppeteer-core from tests/web)
 import {spawn} from 'node:child_process';
 import fs from 'node:fs';
@@ -115,14 +116,35 @@ try {
   await freshPage(async (page, session) => {
     await page.goto(`${origin}/`);
     await firstFrame(page);
-    // The start-up box waits for a key: the tab idles with the program in its event loop.
     await session.send('Performance.enable');
+    // The tab's share of a core over ten seconds, after two to settle.
     const busy = async () => (await session.send('Performance.getMetrics')).metrics.find(m => m.name === 'TaskDuration').value;
-    await new Promise(resolve => setTimeout(resolve, 2000));
-    const start = Date.now(), startBusy = await busy();
-    await new Promise(resolve => setTimeout(resolve, 10000));
-    const share = (await busy() - startBusy) / ((Date.now() - start) / 1000);
-    console.log(`idle tab: ${(share * 100).toFixed(2)} % of a core (target <= 2 %)`);
+    const share = async () => {
+      await new Promise(resolve => setTimeout(resolve, 2000));
+      const start = Date.now(), startBusy = await busy();
+      await new Promise(resolve => setTimeout(resolve, 10000));
+      return (await busy() - startBusy) / ((Date.now() - start) / 1000);
+    };
+    const report = (what, value) => console.log(`${what}: ${(value * 100).toFixed(2)} % of a core`);
+    const keys = async (...names) => { for (const name of names) await page.keyboard.press(name); };
+    // The start-up box waits for a key: the tab idles with the program in its event loop.
+    report('idle tab, start-up box (target <= 2 %)', await share());
+    // A table of one long row and the end row, run, and a key that asks it to stop.
+    await keys('Enter', 'F1');
+    await page.keyboard.type('stoj');
+    await keys('Enter', 'Home');
+    await page.keyboard.type('600');
+    report('a table window, cursor blinking', await share());
+    await keys('ArrowDown', 'Home', ...Array(27).fill('Tab'));
+    await page.keyboard.type('KONEC');
+    await keys('ArrowDown');
+    await page.keyboard.down('Alt');
+    await page.keyboard.press('F3');
+    await page.keyboard.up('Alt');
+    await keys('F8');
+    await new Promise(resolve => setTimeout(resolve, 1000));
+    await keys('Space');
+    report('a stop pending behind a long row', await share());
   });
 } finally {
   await browser.close();

@@ -246,14 +246,17 @@ KeyCode Host::ReadKey() {
 void Host::Delay(std::uint32_t ms) {
     const std::uint64_t wanted = std::uint64_t{ms} * 1000;
     const std::uint64_t until = ProgramMicros() + wanted - std::min(std::exchange(delayCredit_, 0), wanted);
-    // Input keeps arriving while the program waits; it is queued for later.
+    // Input keeps arriving while the program waits; it is queued for later. It is taken
+    // once per wait, at its start: taken again as the wait ends it would cost a measurement
+    // run's short settle delays a fifth of their time, and the program's next call takes it.
     Service();
     while (ProgramMicros() < until) {
         std::uint64_t wake = until;
         if (tickHandler_) wake = std::min(wake, nextTickDue_);
         SleepUntil(HostMicros(wake));
-        Service();
+        if (ProgramMicros() < until) Service();
     }
+    DeliverDueTicks();
 }
 
 }  // namespace platform

@@ -63,6 +63,7 @@ public:
     std::uint64_t now = 0;
     std::vector<std::uint64_t> waits;      // each wait's wake time
     std::vector<std::vector<PixelRect>> frames;  // what each frame sent
+    int polls = 0;                               // times the window's events were asked for
 
 protected:
     std::uint64_t ClockMicros() override { return now; }
@@ -86,6 +87,7 @@ protected:
         return false;
     }
     void TakeWindowEvents() override {
+        ++polls;
         while (!arriving_.empty() && arriving_.front().micros <= now) {
             auto event = std::move(arriving_.front().event);
             arriving_.pop_front();
@@ -221,6 +223,16 @@ TEST_F(WindowHostTest, ASleepWakesToBlinkAndToShowAChangeButOtherwiseSleepsThrou
         EXPECT_EQ(frame[0].width, 16);
         EXPECT_LE(frame[0].height, 40);
     }
+}
+
+// A measurement's 2 ms settle delays come two to a point: the window is asked for its
+// events once a delay, not again as it ends.
+TEST_F(WindowHostTest, AShortDelayAsksTheWindowForEventsOnce) {
+    FakeWindow& w = *window_;
+    w.now = 1'000'000;
+    for (int delay = 0; delay < 10; ++delay) w.Delay(2);
+    EXPECT_EQ(w.polls, 10);
+    EXPECT_EQ(w.now, 1'020'000u);
 }
 
 TEST_F(WindowHostTest, OnlyInputArrivingDuringASleepEndsIt) {
