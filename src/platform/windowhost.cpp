@@ -22,9 +22,11 @@ void WindowHost::PushInput(const InputEvent& event) {
     answerInput_ = true;
 }
 
+// Frames are shown while the program sleeps, where they cost it no time; one that falls
+// due while it is busy is shown here only when a frame late, for a program that seldom sleeps.
 void WindowHost::Pump() {
     TakeWindowEvents();
-    PresentIfDue();
+    PresentIfDue(kFrameMs);
 }
 
 int WindowHost::PanelWidth() const {
@@ -146,25 +148,24 @@ void WindowHost::SleepUntil(std::uint64_t micros) {
         answerInput_ = false;
         Present(false);
     }
-    // The caller has just pumped; this pumps again only when events may have arrived, and
-    // only input that arrives meanwhile ends the sleep early: a key queued before, which a
-    // run keeps for its next row, would otherwise end every sleep at once.
+    // The caller has just pumped; this takes events again only when some may have arrived,
+    // and only input that arrives meanwhile ends the sleep early: a key queued before, which
+    // a run keeps for its next row, would otherwise end every sleep at once.
     for (;;) {
         if (ClockMicros() >= micros) return;
+        PresentIfDue(0);
         const std::uint64_t pushesBefore = pushes_;
         if (WaitForWindow(NextWakeMicros(micros), micros)) {
-            Pump();
+            TakeWindowEvents();
             if (pushes_ != pushesBefore) return;
-            continue;
         }
-        PresentIfDue();
     }
 }
 
 // ---- presenting
 
-void WindowHost::PresentIfDue() {
-    if (ClockMicros() / 1000 < nextPresentMs_) return;
+void WindowHost::PresentIfDue(std::uint64_t lateMs) {
+    if (ClockMicros() / 1000 < nextPresentMs_ + lateMs) return;
     Present(false);
 }
 

@@ -99,7 +99,8 @@ private:
     // The same point in panel pixels when it lies beyond the panel too, for its drags.
     ImagePoint PanelPointNear(int x, int y) const;
     int PanelWidth() const;
-    void PresentIfDue();
+    // Shows a frame when the last one is `lateMs` more than a frame's time ago.
+    void PresentIfDue(std::uint64_t lateMs);
     std::uint64_t NextWakeMicros(std::uint64_t until);
     // The screen as colour indices: the text screen drawn when it changed, or the
     // framebuffer; `fresh` is false when it is the same picture as last time.

@@ -221,14 +221,17 @@ bool SdlHost::WaitForWindow(std::uint64_t wake, std::uint64_t deadline) {
 }
 
 // The system wakes a sleeper some way late; the sleep is cut short by how late it woke
-// lately and the last microseconds are waited out awake.
+// lately and the last microseconds are waited out awake. A late wake raises that margin at
+// once and it comes down slowly: on a busy machine the wakes scatter, and one that comes
+// after its time costs the settle delays more than a few microseconds awake.
 void SdlHost::SleepPrecisely(std::uint64_t until) {
     const std::uint64_t now = ElapsedMicros();
     if (until > now + wakesLateMicros_) {
         const std::uint64_t wanted = until - wakesLateMicros_;
         std::this_thread::sleep_for(std::chrono::microseconds(wanted - now));
         const std::uint64_t late = std::max(ElapsedMicros(), wanted) - wanted;
-        wakesLateMicros_ = std::min<std::uint64_t>((wakesLateMicros_ * 7 + late) / 8, kPreciseSleepMicros / 4);
+        const std::uint64_t margin = late > wakesLateMicros_ ? late : (wakesLateMicros_ * 15 + late) / 16;
+        wakesLateMicros_ = std::min<std::uint64_t>(margin, kPreciseSleepMicros / 4);
     }
     std::uint64_t awake = ElapsedMicros();
     while (awake < until) awake = ElapsedMicros();
