@@ -20,6 +20,10 @@ void FrameBuffer::AllDrawn() {
     drawn_.assign(static_cast<std::size_t>((std::max(height_, 0) + kBandLines - 1) / kBandLines), Span{0, width_});
 }
 
+bool FrameBuffer::DrawnOn() const {
+    return std::any_of(drawn_.begin(), drawn_.end(), [](const Span& span) { return !span.Empty(); });
+}
+
 std::vector<FrameBuffer::Span> FrameBuffer::TakeDrawn() {
     std::vector<Span> taken(drawn_.size());
     taken.swap(drawn_);

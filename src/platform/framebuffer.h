@@ -52,6 +52,7 @@ public:
 
     // Where the picture was drawn on since the last call, one span per band; forgotten then.
     std::vector<Span> TakeDrawn();
+    bool DrawnOn() const;
 
     std::array<Rgb, 16> palette = kDefaultPalette;
 

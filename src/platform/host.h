@@ -33,6 +33,7 @@ public:
     Host& operator=(const Host&) = delete;
 
     TextScreen& Screen() { return screen_; }
+    const TextScreen& Screen() const { return screen_; }
     FrameBuffer& Frame() { return frame_; }
     const FrameBuffer& Frame() const { return frame_; }
     VideoMode Mode() const { return mode_; }

@@ -14,6 +14,11 @@ public:
     // becomes; all of it when it is another picture, its size or palette changed, or after Forget. Only where `now`
     // was drawn on since the last Show is compared; that record is taken from it.
     std::vector<PixelRect> Show(FrameBuffer& now);
+    // Whether Show(now) might find anything, at a glance.
+    bool MayDiffer(const FrameBuffer& now) const {
+        return !valid_ || source_ != &now || shown_.Width() != now.Width() || shown_.Height() != now.Height() ||
+               shown_.palette != now.palette || now.DrawnOn();
+    }
     // The window lost what it showed (resized, uncovered): the next Show is whole.
     void Forget() { valid_ = false; }
     bool Valid() const { return valid_; }

@@ -461,32 +461,60 @@ std::filesystem::path ConsoleFont::DefaultFile(int height) {
     return folder / ("Lat2-VGA16" DRONVIK_CONSOLE_FONT_SUFFIX);
 }
 
+namespace {
+
+// What decides a cell's pixels: its character and colours, whether blinking hides it, and
+// the first scan line of the cursor on it (none: the cell height).
+struct CellLook {
+    std::uint8_t ch, attr;
+    bool hidden;
+    int cursorTop;
+    bool operator==(const CellLook&) const = default;
+};
+
+CellLook LookOf(const TextScreen& screen, int column, int row, bool blinkPhaseOn, int cellHeight) {
+    const Cell& cell = screen.At(column, row);
+    const bool cursorHere = screen.cursorVisible && blinkPhaseOn && column == screen.cursorColumn && row == screen.cursorRow;
+    // The underline cursor covers the bottom two scan lines of the cell.
+    const int cursorTop = !cursorHere ? cellHeight : screen.cursorShape == CursorShape::Block ? 0 : cellHeight - 2;
+    return {cell.ch, cell.attr, (cell.attr & 0x80) != 0 && !blinkPhaseOn, cursorTop};
+}
+
+void DrawCell(const CellLook& look, const ConsoleFont& font, int column, int row, FrameBuffer& out) {
+    const int cellHeight = font.Height();
+    const std::uint8_t foreground = look.attr & 0x0F;
+    const std::uint8_t background = (look.attr >> 4) & 0x07;
+    const std::uint8_t* glyph = font.Glyph(look.ch);
+    for (int line = 0; line < cellHeight; ++line) {
+        const std::uint8_t bits = look.hidden ? 0 : glyph[line];
+        const bool cursorLine = line >= look.cursorTop;
+        std::uint8_t* pixel = out.DrawRow(row * cellHeight + line, column * 8, column * 8 + 8) + column * 8;
+        for (int x = 0; x < 8; ++x) pixel[x] = (cursorLine || (bits & (0x80 >> x))) ? foreground : background;
+    }
+}
+
+}  // namespace
+
 void RenderTextScreen(const TextScreen& screen, const ConsoleFont& font, bool blinkPhaseOn, FrameBuffer& out) {
     const int cellHeight = font.Height();
     const int width = TextScreen::kColumns * 8;
     if (out.Width() != width || out.Height() != TextScreen::kRows * cellHeight) out.Resize(width, TextScreen::kRows * cellHeight);
     out.palette = kDefaultPalette;
-    const bool showCursor = screen.cursorVisible && blinkPhaseOn && screen.cursorColumn >= 0 &&
-                            screen.cursorColumn < TextScreen::kColumns && screen.cursorRow >= 0 &&
-                            screen.cursorRow < TextScreen::kRows;
-    // The underline cursor covers the bottom two scan lines of the cell.
-    const int cursorTop = screen.cursorShape == CursorShape::Block ? 0 : cellHeight - 2;
-    for (int row = 0; row < TextScreen::kRows; ++row) {
+    for (int row = 0; row < TextScreen::kRows; ++row)
+        for (int column = 0; column < TextScreen::kColumns; ++column)
+            DrawCell(LookOf(screen, column, row, blinkPhaseOn, cellHeight), font, column, row, out);
+}
+
+void RenderTextChanges(const TextScreen& screen, bool blinkPhaseOn, const TextScreen& shown, bool shownBlinkPhaseOn,
+                       const ConsoleFont& font, FrameBuffer& out) {
+    const int cellHeight = font.Height();
+    if (out.Width() != TextScreen::kColumns * 8 || out.Height() != TextScreen::kRows * cellHeight)
+        return RenderTextScreen(screen, font, blinkPhaseOn, out);
+    for (int row = 0; row < TextScreen::kRows; ++row)
         for (int column = 0; column < TextScreen::kColumns; ++column) {
-            const Cell& cell = screen.At(column, row);
-            const std::uint8_t foreground = cell.attr & 0x0F;
-            const std::uint8_t background = (cell.attr >> 4) & 0x07;
-            const bool hidden = (cell.attr & 0x80) != 0 && !blinkPhaseOn;
-            const bool cursorHere = showCursor && column == screen.cursorColumn && row == screen.cursorRow;
-            const std::uint8_t* glyph = font.Glyph(cell.ch);
-            for (int line = 0; line < cellHeight; ++line) {
-                const std::uint8_t bits = hidden ? 0 : glyph[line];
-                const bool cursorLine = cursorHere && line >= cursorTop;
-                std::uint8_t* pixel = out.DrawRow(row * cellHeight + line, column * 8, column * 8 + 8) + column * 8;
-                for (int x = 0; x < 8; ++x) pixel[x] = (cursorLine || (bits & (0x80 >> x))) ? foreground : background;
-            }
+            const CellLook look = LookOf(screen, column, row, blinkPhaseOn, cellHeight);
+            if (!(look == LookOf(shown, column, row, shownBlinkPhaseOn, cellHeight))) DrawCell(look, font, column, row, out);
         }
-    }
 }
 
 void RenderTextScreen(const TextScreen& screen, const ConsoleFont& font, bool blinkPhaseOn, RgbImage& out) {

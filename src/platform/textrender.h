@@ -34,5 +34,9 @@ private:
 // The same as colour indices of the 16-colour palette.
 void RenderTextScreen(const TextScreen& screen, const ConsoleFont& font, bool blinkPhaseOn, FrameBuffer& out);
 void RenderTextScreen(const TextScreen& screen, const ConsoleFont& font, bool blinkPhaseOn, RgbImage& out);
+// Draws into `out`, which shows `shown` in its blink phase, only the cells that look
+// different now: a blinking cursor costs one cell.
+void RenderTextChanges(const TextScreen& screen, bool blinkPhaseOn, const TextScreen& shown, bool shownBlinkPhaseOn,
+                       const ConsoleFont& font, FrameBuffer& out);
 
 }  // namespace platform

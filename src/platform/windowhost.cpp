@@ -136,7 +136,7 @@ std::uint64_t WindowHost::NextWakeMicros(std::uint64_t until) {
     const std::uint64_t nowMs = ClockMicros() / 1000;
     std::uint64_t wake = until;
     // A change made just after the last present waits for the next frame.
-    if (nowMs < nextPresentMs_) wake = std::min(wake, nextPresentMs_ * 1000);
+    if (nowMs < nextPresentMs_ && SomethingToShow()) wake = std::min(wake, nextPresentMs_ * 1000);
     if (Mode() == VideoMode::Text && textRendered_ && renderedText_.Blinks())
         wake = std::min(wake, (nowMs / kBlinkMs + 1) * kBlinkMs * 1000);
     return wake;
@@ -163,6 +163,14 @@ void WindowHost::SleepUntil(std::uint64_t micros) {
 }
 
 // ---- presenting
+
+bool WindowHost::SomethingToShow() const {
+    if (!windowValid_ || PanelWidth() != shownPanelWidth_) return true;
+    const SidePanel* panel = GetSidePanel();
+    if (PanelWidth() && (drawnPanel_ != panel || panel->Changed())) return true;
+    if (Mode() == VideoMode::Text) return !textRendered_ || !(Screen() == renderedText_);
+    return textRendered_ || shownScreen_.MayDiffer(Frame());
+}
 
 void WindowHost::PresentIfDue(std::uint64_t lateMs) {
     if (ClockMicros() / 1000 < nextPresentMs_ + lateMs) return;
@@ -230,7 +238,8 @@ FrameBuffer& WindowHost::ScreenPicture(bool blinkOn, bool& fresh) {
     const bool blinkShows = blinkOn != renderedBlinkOn_ && renderedText_.Blinks();
     fresh = !textRendered_ || blinkShows || Screen() != renderedText_;
     if (fresh) {
-        RenderTextScreen(Screen(), font_, blinkOn, textFrame_);
+        if (textRendered_) RenderTextChanges(Screen(), blinkOn, renderedText_, renderedBlinkOn_, font_, textFrame_);
+        else RenderTextScreen(Screen(), font_, blinkOn, textFrame_);
         renderedText_ = Screen();
         renderedBlinkOn_ = blinkOn;
         textRendered_ = true;

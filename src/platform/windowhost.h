@@ -102,6 +102,8 @@ private:
     // Shows a frame when the last one is `lateMs` more than a frame's time ago.
     void PresentIfDue(std::uint64_t lateMs);
     std::uint64_t NextWakeMicros(std::uint64_t until);
+    // Whether the next frame would show anything new, at a glance (blinking aside).
+    bool SomethingToShow() const;
     // The screen as colour indices: the text screen drawn when it changed, or the
     // framebuffer; `fresh` is false when it is the same picture as last time.
     FrameBuffer& ScreenPicture(bool blinkOn, bool& fresh);

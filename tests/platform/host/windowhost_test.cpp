@@ -202,9 +202,18 @@ TEST_F(WindowHostTest, ASleepWakesToBlinkAndToShowAChangeButOtherwiseSleepsThrou
     w.Present(true);
     w.frames.clear();
     w.SleepUntil(1'000'000);
-    // Once more a frame later, for a change made just after the last frame.
-    EXPECT_EQ(w.waits, (std::vector<std::uint64_t>{16'000, 1'000'000}));
+    EXPECT_EQ(w.waits, (std::vector<std::uint64_t>{1'000'000}));
     EXPECT_TRUE(w.frames.empty());
+
+    // A change made just after a frame is shown when the next frame is due.
+    w.Screen().At(0, 0) = {static_cast<std::uint8_t>('A'), 0x1E};
+    w.Present(false);
+    w.Screen().At(1, 0) = {static_cast<std::uint8_t>('B'), 0x1E};
+    w.frames.clear();
+    w.waits.clear();
+    w.SleepUntil(2'000'000);
+    EXPECT_EQ(w.waits, (std::vector<std::uint64_t>{1'016'000, 2'000'000}));
+    EXPECT_EQ(w.frames, (std::vector<std::vector<PixelRect>>{{{16, 0, 16, 38}}}));
 
     // The cursor blinks: each phase is a wake and one cell sent, 16x38 window pixels.
     w.Screen().cursorVisible = true;
@@ -213,8 +222,8 @@ TEST_F(WindowHostTest, ASleepWakesToBlinkAndToShowAChangeButOtherwiseSleepsThrou
     w.Present(false);
     w.frames.clear();
     w.waits.clear();
-    w.SleepUntil(1'600'000);
-    for (const std::uint64_t blink : {1'250'000, 1'500'000, 1'600'000})
+    w.SleepUntil(2'600'000);
+    for (const std::uint64_t blink : {2'250'000, 2'500'000, 2'600'000})
         EXPECT_EQ(std::count(w.waits.begin(), w.waits.end(), blink), 1) << blink;
     ASSERT_EQ(w.frames.size(), 2u);
     for (const auto& frame : w.frames) {

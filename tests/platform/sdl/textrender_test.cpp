@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <cstdlib>
+#include <functional>
 #include <cstring>
 #include <fstream>
 
@@ -272,6 +273,41 @@ TEST_F(RenderedScreen, CursorOutsideTheScreenIsNotDrawn) {
         screen_.cursorRow = row;
         Render(true);
         EXPECT_EQ(std::count(image_.pixels.begin(), image_.pixels.end(), kDefaultPalette[0]), 640 * 400);
+    }
+}
+
+// Drawing only what changed since the last picture gives the picture drawn whole, through
+// typing, a moving cursor of either shape, blinking cells and both phases; and it draws no
+// more than the cells that changed.
+TEST_F(RenderedScreen, DrawingOnlyTheChangesGivesTheWholePicture) {
+    const std::function<void(TextScreen&)> changes[] = {
+        [](TextScreen& s) { s.At(3, 4) = {static_cast<std::uint8_t>('x'), 0x1E}; },
+        [](TextScreen& s) { s.cursorVisible = true; },
+        [](TextScreen& s) { s.cursorColumn = 40; },
+        [](TextScreen& s) { s.cursorShape = CursorShape::Block; },
+        [](TextScreen& s) { s.At(40, 0) = {static_cast<std::uint8_t>('W'), 0x80 | 0x2F}; },
+        [](TextScreen&) {},  // only the phase turns
+        [](TextScreen& s) { s.cursorRow = 24; },
+        [](TextScreen& s) { s.cursorVisible = false; },
+        [](TextScreen& s) { s.Clear({0xB0, 0x17}); },
+    };
+    FrameBuffer shown;
+    RenderTextScreen(screen_, font_, true, shown);
+    TextScreen before = screen_;
+    bool phase = true;
+    for (std::size_t step = 0; step < std::size(changes); ++step) {
+        changes[step](screen_);
+        const bool nextPhase = step % 2 == 0 ? !phase : phase;
+        shown.TakeDrawn();
+        RenderTextChanges(screen_, nextPhase, before, phase, font_, shown);
+        FrameBuffer whole;
+        RenderTextScreen(screen_, font_, nextPhase, whole);
+        ASSERT_EQ(shown.Pixels(), whole.Pixels()) << "step " << step;
+        int drawnBands = 0;
+        for (const FrameBuffer::Span& span : shown.TakeDrawn()) drawnBands += !span.Empty();
+        if (step == 0) EXPECT_EQ(drawnBands, 1) << "one cell typed";
+        before = screen_;
+        phase = nextPhase;
     }
 }
 
