@@ -5,56 +5,17 @@
 //   DRONVIK_PAGE=build-web node --test tests/web/screen_test.mjs
 import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
-import {spawn} from 'node:child_process';
-import fs from 'node:fs';
-import net from 'node:net';
-import os from 'node:os';
 import path from 'node:path';
-import puppeteer from 'puppeteer-core';
+import {inFreshContext, origin, pageDir, startBrowser, stopBrowser} from './harness.mjs';
 import {decodePng} from './png.mjs';
 
-const pageDir = path.resolve(process.env.DRONVIK_PAGE || 'build-web');
-const work = fs.mkdtempSync(path.join(os.tmpdir(), 'dronvik-screen-'));
-let server, browser, origin;
-
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const probe = net.createServer().listen(0, '127.0.0.1', () => {
-      const {port} = probe.address();
-      probe.close(() => resolve(port));
-    }).on('error', reject);
-  });
-}
-
-before(async () => {
-  const port = await freePort();
-  server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1', '--directory', pageDir],
-                 {stdio: 'ignore'});
-  origin = `http://127.0.0.1:${port}`;
-  for (let tries = 0; tries < 100; ++tries) {
-    try {
-      if ((await fetch(`${origin}/index.html`)).ok) break;
-    } catch { /* not up yet */ }
-    await new Promise(resolve => setTimeout(resolve, 50));
-  }
-  browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    args: process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [],
-  });
-});
-
-after(async () => {
-  if (browser) await browser.close();
-  if (server) server.kill();
-  fs.rmSync(work, {recursive: true, force: true});
-});
+before(startBrowser);
+after(stopBrowser);
 
 // The workbench in a profile of its own, on a screen of that size, once the program has
 // drawn the canvas at its present size.
-async function withWorkbench(viewport, body) {
-  const context = await browser.createBrowserContext();
-  try {
+function withWorkbench(viewport, body) {
+  return inFreshContext(async context => {
     const page = await context.newPage();
     page.setDefaultTimeout(60000);
     const problems = [];
@@ -65,9 +26,7 @@ async function withWorkbench(viewport, body) {
     await settled(page);
     await body(page);
     assert.deepEqual(problems, []);
-  } finally {
-    await context.close();
-  }
+  });
 }
 
 // Waits until the program has drawn the canvas at the size it has now.
@@ -291,8 +250,7 @@ test('an idle workbench draws its panel only when the panel changes', async () =
 });
 
 test('a page that cannot run the workbench says so in Slovene and what to do', async () => {
-  const context = await browser.createBrowserContext();
-  try {
+  await inFreshContext(async context => {
     const page = await context.newPage();
     const shown = () => page.evaluate(() => [...document.querySelectorAll('.failure')]
       .filter(box => box.offsetParent !== null || getComputedStyle(box).position === 'fixed' && !box.hidden)
@@ -311,7 +269,5 @@ test('a page that cannot run the workbench says so in Slovene and what to do', a
     await plain.setJavaScriptEnabled(false);
     await plain.goto(`${origin}/`);
     assert.match(await plain.evaluate(() => document.body.innerText), /potrebuje JavaScript[\s\S]*Vklopi JavaScript/);
-  } finally {
-    await context.close();
-  }
+  });
 });
