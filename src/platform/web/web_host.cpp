@@ -126,10 +126,12 @@ void WebHost::PointerArea(int& width, int& height) const {
 // ---- time
 
 // The browser draws and delivers events only while the program sleeps; any of them may
-// have come by the time the wait ends.
+// have come by the time the wait ends. Its timers count whole milliseconds: a wait of a
+// part of one would end early and cost a second wait, each a trip out of the program and
+// back.
 bool WebHost::WaitForWindow(std::uint64_t wake, std::uint64_t) {
     const std::uint64_t now = ClockMicros();
-    if (wake > now) dronvik_wait(static_cast<double>(wake - now) / 1000.0);
+    if (wake > now) dronvik_wait(static_cast<double>((wake - now + 999) / 1000));
     return true;
 }
 
