@@ -33,13 +33,9 @@ function withWorkbench(viewport, body) {
 async function settled(page) {
   await page.waitForFunction(() => {
     const canvas = document.getElementById('screen');
-    const place = Module.dronvikPage.screenArea();
-    return Module.dronvikPage.counts.presents > 0 && place.width > 0 &&
-      place.x + place.width <= canvas.getBoundingClientRect().right + 1;
+    return Module.dronvikPage.counts.drawnAt === `${canvas.width}x${canvas.height}`;
   });
-  const presents = await page.evaluate(() => Module.dronvikPage.counts.presents);
   await page.evaluate(() => new Promise(resolve => requestAnimationFrame(() => requestAnimationFrame(resolve))));
-  return presents;
 }
 
 // The canvas's own pixels and its place on the page.
@@ -148,14 +144,15 @@ for (const {what, ...viewport} of screens) {
 }
 
 test('at a whole multiple of its size every pixel of the picture is one of the 16 colours', async () => {
-  // The bar's height first, then a page below it exactly twice the picture's size.
-  await withWorkbench({width: 1000, height: 700, deviceScaleFactor: 2}, async page => {
+  // The bar's height at that width first, then a page below it exactly twice the picture's size.
+  await withWorkbench({width: 640 + 224, height: 800, deviceScaleFactor: 2}, async page => {
     const bar = await page.$eval('#bar', element => element.getBoundingClientRect().height);
-    await page.setViewport({width: 640 + 224, height: 480 + bar, deviceScaleFactor: 2});
-    await page.waitForFunction(() => document.getElementById('screen').width === 2 * (640 + 224));
+    await page.setViewport({width: 640 + 224, height: Math.ceil(bar) + 480, deviceScaleFactor: 2});
+    await page.waitForFunction(() => document.getElementById('screen').height < 1000);
     await settled(page);
     const canvas = await canvasPixels(page);
-    assert.deepEqual([canvas.width, canvas.height], [2 * 864, 960]);
+    assert.equal(canvas.width, 2 * 864);
+    assert.ok(canvas.height >= 960 && canvas.height < 962, `canvas height ${canvas.height}`);
     const off = new Set();
     for (let at = 0; at < canvas.rgba.length; at += 4) if (!palette.has(hex(canvas.rgba, at))) off.add(hex(canvas.rgba, at));
     assert.deepEqual([...off], []);

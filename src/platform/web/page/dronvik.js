@@ -117,11 +117,13 @@ Module.dronvikPage = (() => {
     shots[name] = {width: canvas.width, height: canvas.height, rgb};
   }
 
-  // For the tests: frames and panel drawings so far, and where the emulated screen lies.
+  // For the tests: frames and panel drawings so far, the canvas size the last was drawn
+  // at, and where the emulated screen lies.
   let screenPlace = {x: 0, y: 0, width: 0, height: 0};
   function counted(presents, panelDraws, place) {
     counts.presents = presents;
     counts.panelDraws = panelDraws;
+    counts.drawnAt = `${canvas.width}x${canvas.height}`;
     screenPlace = place;
   }
   // The emulated screen's place on the page, in CSS pixels.
