@@ -305,7 +305,9 @@ TEST_F(RenderedScreen, DrawingOnlyTheChangesGivesTheWholePicture) {
         ASSERT_EQ(shown.Pixels(), whole.Pixels()) << "step " << step;
         int drawnBands = 0;
         for (const FrameBuffer::Span& span : shown.TakeDrawn()) drawnBands += !span.Empty();
-        if (step == 0) EXPECT_EQ(drawnBands, 1) << "one cell typed";
+        if (step == 0) {
+            EXPECT_EQ(drawnBands, 1) << "one cell typed";
+        }
         before = screen_;
         phase = nextPhase;
     }
