@@ -366,7 +366,10 @@ Module.dronvikPage = (() => {
   // Every action in the bar gives the keyboard back to the screen, so that the program's
   // keys reach it and Space or Enter meant for it does not press a button again.
   bar.addEventListener('click', event => { if (event.target.closest('button')) canvas.focus(); });
-  bar.addEventListener('change', () => canvas.focus());
+  bar.addEventListener('change', event => {
+    // A text field's change is leaving it, for the next field perhaps.
+    if (event.target instanceof HTMLSelectElement || event.target.type === 'file') canvas.focus();
+  });
 
   // ---- start and end
 
