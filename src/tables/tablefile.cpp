@@ -50,11 +50,10 @@ bool IsValidTableFileName(std::string_view fileName) {
 }
 
 bool IsUploadedTableName(std::string_view name) {
+    // The program's own rule first, so that no upload gets a name the file dialog refuses.
+    if (name.find_first_of("\\:") != std::string_view::npos || !IsValidTableFileName(name)) return false;
     const std::size_t dot = name.find('.');
-    if (dot == std::string_view::npos || dot == 0 || dot > 8 || name.size() != dot + 4) return false;
-    const std::string_view extension = name.substr(dot + 1);
-    if (!std::equal(extension.begin(), extension.end(), "DAT", [](char a, char b) { return std::toupper(a) == b; }))
-        return false;
+    if (dot == 0) return false;
     return std::all_of(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(dot), [](char c) {
         const char32_t letter = platform::Cp852ToUnicode(static_cast<std::uint8_t>(c));
         return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' ||

@@ -16,7 +16,7 @@ bool IsValidTableFileName(std::string_view fileName);
 
 // A table coming from outside (an upload, a hand-in) keeps its name when DOS could have
 // given it: up to eight letters (those of the code page too), digits, '_' or '-', then
-// ".DAT" in any case; no folder. `name` is in code page 852.
+// ".DAT" or ".dat" as the program's own name rule has it; no folder. `name` is in code page 852.
 bool IsUploadedTableName(std::string_view name);
 
 // Byte offset of row `row` (0-based).

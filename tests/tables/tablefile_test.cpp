@@ -90,6 +90,19 @@ TEST(TableFileNames, FollowTheEightDotDatRule) {
     for (const auto& [name, valid] : cases) EXPECT_EQ(IsValidTableFileName(name), valid) << name;
 }
 
+// An uploaded or handed-in name is a bare name that the file dialog would also take.
+TEST(TableFileNames, UploadsTakeOnlyNamesTheProgramTakes) {
+    struct Case {
+        const char* name;
+        bool valid;
+    } cases[] = {
+        {"PROBA.DAT", true},     {"proba.dat", true},  {"PROBA.Dat", false}, {"proba.dAT", false},
+        {".DAT", false},         {"A.B.DAT", false},   {"OSEMZNAK.DAT", true}, {"DEVETZNAK.DAT", false},
+        {"TABELA\\X.DAT", false}, {"C:X.DAT", false},  {"A B.DAT", false},   {"\xE6OLA.DAT", true},  // ŠOLA
+    };
+    for (const auto& [name, valid] : cases) EXPECT_EQ(IsUploadedTableName(name), valid) << name;
+}
+
 }  // namespace
 
 }  // namespace tables
