@@ -19,4 +19,4 @@ scripts/web.sh
 [ -d tests/web/node_modules/puppeteer-core ] ||
   PUPPETEER_SKIP_DOWNLOAD=1 npm install --prefix tests/web --no-audit --no-fund --no-package-lock --silent
 DRONVIK_PAGE=build-web DRONVIK_NATIVE=build/src/app/dronvik node --test tests/web/page_test.mjs tests/web/store_test.mjs \
-  tests/web/serve_test.mjs tests/web/screen_test.mjs
+  tests/web/serve_test.mjs tests/web/screen_test.mjs tests/web/board_test.mjs

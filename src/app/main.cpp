@@ -17,7 +17,9 @@
 #include "platform/dos.h"
 #include "platform/headless/headless_host.h"
 #ifdef __EMSCRIPTEN__
+#include "app/pagecard.h"
 #include "platform/web/web_host.h"
+#include "platform/web/webserial.h"
 using WindowHost = platform::WebHost;  // the "window" is the browser page
 #else
 #include "platform/sdl/sdl_host.h"
@@ -57,8 +59,21 @@ int main(int argc, char** argv) {
 
     if (std::string problem = platform::AdapterSettingProblem(); !problem.empty()) return Fail(1, problem);
     // The card comes first: a real card that cannot be reached stops us before any window.
+#ifdef __EMSCRIPTEN__
+    // The page's card is the simulated one or the board the user connects.
+    auto card = app::OpenPageCard(
+        options->headless,
+        {platform::web::TakeOfferedBoardLine,
+         [](app::PageCardState state, const platform::BoardIdentity& board, const std::string& reason) {
+             platform::web::ShowCard(static_cast<int>(state), board, reason);
+         },
+         [](const platform::BoardBus& board) -> std::unique_ptr<platform::SidePanel> {
+             return std::make_unique<cardpanel::BoardPanel>(board);
+         }});
+#else
     auto card = app::OpenCard(options->headless, &error);
     if (!card) return Fail(1, error);
+#endif
 
     // The installation pointed INICPATH at the program's folder, where the driver file lies.
     ::setenv("INICPATH", "C:\\DRONVIK", 0);
@@ -87,9 +102,7 @@ int main(int argc, char** argv) {
     // whether it answers; DRONVIK_PANEL=off starts with the panel hidden (Ctrl-F12 shows it).
     std::unique_ptr<platform::SidePanel> panel;
     if (card->Simulation()) panel = std::make_unique<cardpanel::CardPanel>(*card->Simulation());
-#ifndef __EMSCRIPTEN__
     if (card->Board()) panel = std::make_unique<cardpanel::BoardPanel>(*card->Board());
-#endif
     if (panel) {
         host->SetSidePanel(panel.get());
         const char* shown = std::getenv("DRONVIK_PANEL");

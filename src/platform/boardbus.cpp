@@ -1,18 +1,8 @@
 #include "platform/boardbus.h"
 
-#include <fcntl.h>
-#include <glob.h>
-#include <poll.h>
-#include <sys/file.h>
-#include <sys/ioctl.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <cstring>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -39,95 +29,12 @@ constexpr milliseconds kReconnectEvery{1000};
 // Writes in flight before a write waits for some replies: the board's receive ring holds 256 bytes.
 constexpr std::size_t kMaxInFlight = 32;
 
-std::string SystemError(const std::string& what) { return what + ": " + std::strerror(errno); }
-
-// A serial line, raw at the board's speed, held by this process alone.
-class Line {
-public:
-    ~Line() { Close(); }
-
-    std::string Open(const std::string& device) {
-        Close();
-        fd_ = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        if (fd_ < 0) {
-            std::string reason = SystemError("cannot open the board at " + device);
-            if (errno == EACCES) reason += " (add yourself to the dialout group, see docs/board.md)";
-            return reason;
-        }
-        termios tio{};
-        if (::tcgetattr(fd_, &tio) != 0) {
-            const std::string reason = SystemError(device + " is not a serial line");
-            Close();
-            return reason;
-        }
-        // TIOCEXCL keeps other programs out but not root; the lock keeps out every dronvik.
-        if (::flock(fd_, LOCK_EX | LOCK_NB) != 0 || ::ioctl(fd_, TIOCEXCL) != 0) {
-            const std::string reason = errno == EWOULDBLOCK || errno == EBUSY
-                                           ? device + " is in use by another program"
-                                           : SystemError("cannot take " + device);
-            Close();
-            return reason;
-        }
-        ::cfmakeraw(&tio);
-        tio.c_cflag |= CLOCAL | CREAD;
-        tio.c_cc[VMIN] = 0;
-        tio.c_cc[VTIME] = 0;
-        ::cfsetispeed(&tio, B1000000);
-        ::cfsetospeed(&tio, B1000000);
-        if (::tcsetattr(fd_, TCSANOW, &tio) != 0) {
-            const std::string reason = SystemError("cannot set " + device + " to 1,000,000 baud");
-            Close();
-            return reason;
-        }
-        ::tcflush(fd_, TCIOFLUSH);
-        return {};
-    }
-
-    void Close() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-    // False when the line is gone.
-    bool Write(const std::uint8_t* bytes, std::size_t count) {
-        while (count > 0) {
-            const ssize_t done = ::write(fd_, bytes, count);
-            if (done > 0) {
-                bytes += done;
-                count -= static_cast<std::size_t>(done);
-            } else if (done < 0 && errno == EAGAIN) {
-                pollfd wait{fd_, POLLOUT, 0};
-                if (::poll(&wait, 1, static_cast<int>(kSilence.count())) <= 0) return false;
-            } else if (done < 0 && errno != EINTR) {
-                return false;
-            }
-        }
-        return true;
-    }
-
-    // What arrives until `deadline` (at least what is there now); nullopt when the line is gone.
-    std::optional<std::vector<std::uint8_t>> Read(Clock::time_point deadline) {
-        const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now()).count();
-        pollfd wait{fd_, POLLIN, 0};
-        const int ready = ::poll(&wait, 1, static_cast<int>(std::max<long long>(left, 0)));
-        if (ready < 0) return errno == EINTR ? std::optional(std::vector<std::uint8_t>{}) : std::nullopt;
-        if (ready == 0) return std::vector<std::uint8_t>{};
-        if (wait.revents & (POLLERR | POLLHUP | POLLNVAL)) return std::nullopt;
-        std::vector<std::uint8_t> bytes(4096);
-        const ssize_t got = ::read(fd_, bytes.data(), bytes.size());
-        if (got < 0 && (errno == EAGAIN || errno == EINTR)) return std::vector<std::uint8_t>{};
-        if (got <= 0) return std::nullopt;  // a USB serial line unplugged reads as its end
-        bytes.resize(static_cast<std::size_t>(got));
-        return bytes;
-    }
-
-private:
-    int fd_ = -1;
-};
-
 class SerialBoard final : public BoardBus {
 public:
-    explicit SerialBoard(std::string device) { identity_.device = std::move(device); }
+    SerialBoard(std::unique_ptr<BoardLine> line, std::string name, Heartbeat heartbeat)
+        : line_(std::move(line)), heartbeat_(heartbeat) {
+        identity_.device = std::move(name);
+    }
 
     ~SerialBoard() override {
         {
@@ -135,13 +42,13 @@ public:
             stopping_ = true;
         }
         wake_.notify_all();
-        if (heartbeat_.joinable()) heartbeat_.join();
+        if (beating_.joinable()) beating_.join();
     }
 
     // Opens the line and asks the board who it is. The heartbeat does it again without the
     // lock, while nothing else touches the line.
     std::string Connect(BoardIdentity& found) {
-        if (std::string problem = line_.Open(identity_.device); !problem.empty()) return problem;
+        if (std::string problem = line_->Open(); !problem.empty()) return problem;
         pending_.clear();
         resendNow_ = false;
         parser_ = board::ReplyParser();
@@ -149,10 +56,10 @@ public:
         while (Clock::now() < deadline) {
             const auto seq = NextSeq();
             const auto frame = board::EncodeRequest(BOARD_OP_IDENTIFY, seq);
-            if (!line_.Write(frame.data(), frame.size())) return identity_.device + " is gone";
+            if (!line_->Write(frame)) return identity_.device + " is gone";
             const auto retry = std::min(deadline, Clock::now() + kIdentifyRetry);
             while (Clock::now() < retry) {
-                auto bytes = line_.Read(retry);
+                auto bytes = line_->Read(retry);
                 if (!bytes) return identity_.device + " is gone";
                 for (const auto& reply : parser_.Feed(*bytes)) {
                     if (reply.op != BOARD_OP_IDENTIFY || reply.seq != seq) continue;
@@ -174,7 +81,20 @@ public:
     void StartHeartbeat(const BoardIdentity& found) {
         identity_ = found;
         answering_ = true;
-        heartbeat_ = std::thread([this] { Beat(); });
+        if (heartbeat_ == Heartbeat::Thread) beating_ = std::thread([this] { Beat(); });
+    }
+
+    // The page has no thread to beat: the program looks in often, and only a heartbeat
+    // that is due waits for its reply, so that a run keeps its pace.
+    void KeepAlive() override {
+        if (heartbeat_ == Heartbeat::Thread || !answering_) return;
+        std::lock_guard lock(mutex_);
+        if (Clock::now() - lastSent_ >= kHeartbeat) {
+            Send(BOARD_OP_HEARTBEAT, 0, 0);
+            AwaitReplies(0);
+        } else if (!pending_.empty()) {
+            TakeArrived(Clock::now());
+        }
     }
 
     std::uint8_t In(std::uint16_t port) override {
@@ -218,7 +138,7 @@ private:
         const std::uint8_t seq = NextSeq();
         pending_.push_back({board::EncodeRequest(op, seq, arg0, arg1)});
         lastSent_ = Clock::now();
-        if (!line_.Write(pending_.back().frame.data(), pending_.back().frame.size())) Fail("the board is gone");
+        if (!line_->Write(pending_.back().frame)) Fail("the board is gone");
         return seq;
     }
 
@@ -247,7 +167,7 @@ private:
     // Takes the replies that arrive until `deadline`, or what is there now; false when the
     // line is gone.
     bool TakeArrived(Clock::time_point deadline) {
-        const auto bytes = line_.Read(deadline);
+        const auto bytes = line_->Read(deadline);
         if (!bytes) {
             Fail("the board is gone");
             return false;
@@ -259,7 +179,7 @@ private:
     void Resend() {
         resendNow_ = false;
         for (const auto& pending : pending_)
-            if (!line_.Write(pending.frame.data(), pending.frame.size())) return Fail("the board is gone");
+            if (!line_->Write(pending.frame)) return Fail("the board is gone");
     }
 
     // A reply answers the request with its number; those before it were lost on the way
@@ -286,7 +206,7 @@ private:
         answering_ = false;
         fault_ = why;
         pending_.clear();
-        line_.Close();
+        line_->Close();
     }
 
     void Beat() {
@@ -314,12 +234,13 @@ private:
 
     mutable std::mutex mutex_;
     std::condition_variable wake_;
-    std::thread heartbeat_;
+    std::unique_ptr<BoardLine> line_;
+    const Heartbeat heartbeat_;
+    std::thread beating_;
     bool stopping_ = false;
     std::atomic<bool> answering_ = false;
     std::string fault_;
     BoardIdentity identity_;
-    Line line_;
     board::ReplyParser parser_;
     std::deque<Pending> pending_;
     std::uint8_t seq_ = 0;
@@ -328,31 +249,16 @@ private:
     Clock::time_point lastSent_;
 };
 
-std::vector<std::string> CandidateDevices() {
-    std::vector<std::string> devices;
-    for (const char* pattern : {"/dev/ttyACM*", "/dev/ttyUSB*"}) {
-        glob_t found{};
-        if (::glob(pattern, 0, nullptr, &found) == 0)
-            for (std::size_t i = 0; i < found.gl_pathc; ++i) devices.emplace_back(found.gl_pathv[i]);
-        ::globfree(&found);
-    }
-    return devices;
-}
-
 }  // namespace
 
-std::unique_ptr<BoardBus> BoardBus::Open(const std::string& device, std::string& error) {
-    const std::vector<std::string> devices = device.empty() ? CandidateDevices() : std::vector{device};
-    error = "no board found on /dev/ttyACM* or /dev/ttyUSB*";
-    for (const auto& candidate : devices) {
-        auto board = std::make_unique<SerialBoard>(candidate);
-        BoardIdentity found;
-        error = board->Connect(found);
-        if (!error.empty()) continue;
-        board->StartHeartbeat(found);
-        return board;
-    }
-    return nullptr;
+std::unique_ptr<BoardBus> BoardBus::Open(std::unique_ptr<BoardLine> line, const std::string& name,
+                                        Heartbeat heartbeat, std::string& error) {
+    auto board = std::make_unique<SerialBoard>(std::move(line), name, heartbeat);
+    BoardIdentity found;
+    error = board->Connect(found);
+    if (!error.empty()) return nullptr;
+    board->StartHeartbeat(found);
+    return board;
 }
 
 }  // namespace platform

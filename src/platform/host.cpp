@@ -83,14 +83,17 @@ bool Host::DeliverDueTicks() {
 void Host::Service() {
     DeliverDueTicks();
     Pump();
-    // What the watcher draws may come back here.
-    if (watcher_ && !watching_) {
-        watching_ = true;
-        watcher_();
-        watching_ = false;
-    }
+    LookAtWatcher();
     QueueQuitRequest();
     HoldWhilePaused();
+}
+
+void Host::LookAtWatcher() {
+    // What the watcher draws may come back here.
+    if (!watcher_ || watching_) return;
+    watching_ = true;
+    watcher_();
+    watching_ = false;
 }
 
 void Host::QueueQuitRequest() {
@@ -151,6 +154,8 @@ void Host::HoldWhilePaused() {
         queue_.clear();
         SleepUntil(ClockMicros() + kHoldPollMicros);
         Pump();
+        // A paused run keeps its outputs on: the board's heartbeat goes on.
+        LookAtWatcher();
         QueueQuitRequest();
     }
     if (held && holdNotice_) holdNotice_(false);

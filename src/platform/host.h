@@ -167,6 +167,7 @@ private:
     PortBus* ports_ = nullptr;
     SidePanel* sidePanel_ = nullptr;
     bool terminating_ = false;
+    void LookAtWatcher();
     std::function<void()> watcher_;
     std::uint64_t delayCredit_ = 0;
     bool watching_ = false;

@@ -1,5 +1,9 @@
 #include "platform/headless/headless_host.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -68,8 +72,13 @@ void HeadlessHost::SleepUntil(std::uint64_t micros) {
     // One nanosleep, which a signal cuts short, so a termination request acts at once
     // (every caller sleeps again when its time has not yet come).
     const std::uint64_t span = micros - now;
+#ifdef __EMSCRIPTEN__
+    // In the page the browser runs meanwhile: a board's bytes come in only then.
+    emscripten_sleep(static_cast<unsigned>((span + 999) / 1000));
+#else
     timespec sleep{static_cast<time_t>(span / 1'000'000), static_cast<long>(span % 1'000'000 * 1000)};
     ::nanosleep(&sleep, nullptr);
+#endif
 }
 
 void HeadlessHost::Sound(std::uint16_t hz) {

@@ -1,8 +1,9 @@
 // The page's side of the workbench, run before the program (emcc --pre-js): the canvas,
 // keyboard and mouse, focus, the speaker, table upload and download, and the headless
-// script for tests (?script=URL, ?scale=1). Drive C: (drive.js), the one tab that runs it
-// (tabs.js), uploads (upload.js), leaving the page (leaving.js), the .zip of all tables
-// (zip.js) and notices over the screen (notice.js) are modules of their own.
+// script for tests (?script=URL, ?scale=1, ?realtime=1). Drive C: (drive.js), the one tab
+// that runs it (tabs.js), uploads (upload.js), leaving the page (leaving.js), the .zip of
+// all tables (zip.js), notices over the screen (notice.js) and the USB board (serial.js, a
+// --pre-js too) are modules of their own.
 Module.dronvikPage = (() => {
   const params = new URLSearchParams(location.search);
   const scriptUrl = params.get('script');
@@ -448,7 +449,8 @@ Module.dronvikPage = (() => {
     listFiles();
     canvas.focus();
     programRunning = true;
-    runMain(scriptUrl ? ['--headless', '--script', '/script.txt'] : [])
+    const scriptClock = params.get('realtime') === '1' ? ['--realtime'] : [];
+    runMain(scriptUrl ? ['--headless', ...scriptClock, '--script', '/script.txt'] : [])
       .then(code => {
         programRunning = false;
         return drive.store().then(() => {
