@@ -148,6 +148,7 @@ private:
     // A moment on the program's clock as a moment on the host's.
     std::uint64_t HostMicros(std::uint64_t programMicros) const { return programMicros + heldMicros_; }
     bool InputForTheProgram() const;
+    void LookAtWatcher();
 
     TextScreen screen_;
     FrameBuffer frame_;
@@ -167,7 +168,6 @@ private:
     PortBus* ports_ = nullptr;
     SidePanel* sidePanel_ = nullptr;
     bool terminating_ = false;
-    void LookAtWatcher();
     std::function<void()> watcher_;
     std::uint64_t delayCredit_ = 0;
     bool watching_ = false;
