@@ -43,12 +43,12 @@ private:
         PacedBoard* next = board_ && board_->Board().Answering() ? board_.get() : nullptr;
         if (next == onBoard_) return;
         onBoard_ = next;
-        retired_.reset();
         // The panel shows the card in use: the simulated card's, or the board's.
         if (!simulatedPanel_) simulatedPanel_ = host_->GetSidePanel();
         std::unique_ptr<platform::SidePanel> panel = onBoard_ ? port_.panelOf(onBoard_->Board()) : nullptr;
         host_->SetSidePanel(panel ? panel.get() : simulatedPanel_);
         boardPanel_ = std::move(panel);
+        retired_.reset();
         Show();
     }
 
