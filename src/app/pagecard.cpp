@@ -5,7 +5,7 @@
 #include "cardsim/recordingbus.h"
 #include "cardsim/simulatedcard.h"
 #include "platform/host.h"
-#include "runner/runstatus.h"
+#include "runstatus/runstatus.h"
 
 namespace app {
 namespace {

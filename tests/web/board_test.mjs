@@ -9,60 +9,21 @@ import {test, before, after} from 'node:test';
 import assert from 'node:assert/strict';
 import {spawn, spawnSync} from 'node:child_process';
 import fs from 'node:fs';
-import net from 'node:net';
-import os from 'node:os';
 import path from 'node:path';
 import readline from 'node:readline';
 import tty from 'node:tty';
-import puppeteer from 'puppeteer-core';
+import {startBrowser, stopBrowser, browser, origin, work, nativeBinary} from './harness.mjs';
 
-const pageDir = path.resolve(process.env.DRONVIK_PAGE || 'build-web');
-const nativeBinary = path.resolve(process.env.DRONVIK_NATIVE || 'build/src/app/dronvik');
 const nativeBuild = path.resolve(path.dirname(nativeBinary), '..', '..');
 const boardsim = path.join(nativeBuild, 'tools', 'boardsim', 'dronvik-boardsim');
 const firmware = path.join(nativeBuild, 'firmware', 'dronvik-board.elf');
-const work = fs.mkdtempSync(path.join(os.tmpdir(), 'dronvik-board-page-'));
-const served = path.join(work, 'served');
-let server, browser, origin;
 const boards = [];
 
-function freePort() {
-  return new Promise((resolve, reject) => {
-    const probe = net.createServer().listen(0, '127.0.0.1', () => {
-      const {port} = probe.address();
-      probe.close(() => resolve(port));
-    }).on('error', reject);
-  });
-}
-
-before(async () => {
-  fs.mkdirSync(served);
-  for (const name of ['index.html', 'dronvik.js', 'dronvik.wasm', 'dronvik.data'])
-    fs.symlinkSync(path.join(pageDir, name), path.join(served, name));
-  const port = await freePort();
-  server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1', '--directory', served],
-                 {stdio: 'ignore'});
-  origin = `http://127.0.0.1:${port}`;
-  for (let tries = 0; ; ++tries) {
-    try {
-      if ((await fetch(`${origin}/index.html`)).ok) break;
-    } catch (error) {
-      if (tries > 100) throw error;
-    }
-    await new Promise(resolve => setTimeout(resolve, 50));
-  }
-  browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    args: process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [],
-  });
-});
+before(startBrowser);
 
 after(async () => {
   for (const board of boards) board.kill();
-  if (browser) await browser.close();
-  if (server) server.kill();
-  fs.rmSync(work, {recursive: true, force: true});
+  await stopBrowser();
 });
 
 // The firmware in simulation; its pseudo-terminal's path is its first line.
@@ -149,8 +110,9 @@ function bridge(page, line) {
   });
 }
 
+// A script beside the page, where the harness serves it.
 function scriptFile(name, text) {
-  fs.writeFileSync(path.join(served, name), text);
+  fs.writeFileSync(path.join(work, 'served', name), text);
   return name;
 }
 
