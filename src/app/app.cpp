@@ -130,21 +130,20 @@ void CardProgrammerApp::HandleEvent(TEvent& event) {
 // A measurement run keeps its points in a file of their own beside its table, numbered on
 // from the last, so that no run replaces another's.
 CardProgrammerApp::PointsNotice CardProgrammerApp::RunMeasurement() {
+    const std::string& tableName = MeasurementFileName;
+    const std::string folder = tableName.substr(0, tableName.find_last_of('\\') + 1);
+    const auto table = platform::dos::HostPath(tableName);
+    std::string problem;
+    runner::PointsBesideTable file;
+    const bool begun = table && file.Begin(table->string(), runner::CsvStyleOfEnvironment(), problem);
     platform::Host& host = platform::TheHost();
     platform::PortBus& card = host.Ports();
-    runner::MeasurementPoints points(card);
+    runner::MeasurementPoints points(card, [&file](const runner::MeasuredPoint& point) { file.Add(point); });
     host.SetPorts(&points);
     points.Start();
     runner::RunMeasurementTable(MeasurementStream);
     host.SetPorts(&card);
-    const std::string& tableName = MeasurementFileName;
-    const std::string folder = tableName.substr(0, tableName.find_last_of('\\') + 1);
-    std::string problem;
-    const auto table = platform::dos::HostPath(tableName);
-    const auto saved = table ? runner::SavePointsBesideTable(
-                                   table->string(), runner::PointsCsv(points.Points(), runner::CsvStyleOfEnvironment()),
-                                   problem)
-                             : std::nullopt;
+    const auto saved = begun ? file.Finish(problem) : std::nullopt;
     if (!saved) return {std::string("Točk meritve ni bilo mogoče shraniti v "_cp) + folder, mfError | mfOKButton};
     // The name on a line of its own: a numbered name that follows the folder on one line
     // would be broken in the middle once the number grows long.

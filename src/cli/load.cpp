@@ -16,7 +16,7 @@ namespace {
 int Load(const Tool& tool, const Invocation& given, std::ostream&, std::ostream& err) {
     const std::string &textPath = given.operands[0], &path = given.operands[1];
     std::string problem;
-    const auto text = ReadWholeFile(textPath, problem);
+    const auto text = ReadWholeFile(textPath, kLargestTableText, problem);
     if (!text) {
         err << Prefix(tool.info) << problem << '\n';
         return kUnusable;
@@ -41,7 +41,7 @@ int Load(const Tool& tool, const Invocation& given, std::ostream&, std::ostream&
         err << Prefix(tool.info) << path << ": the table is open in a workbench; close it there first\n";
         return kUnusable;
     }
-    if (!WriteWholeFile(path, table.bytes, problem)) {
+    if (!ReplaceTable(path, table.bytes, problem)) {
         err << Prefix(tool.info) << problem << '\n';
         return kUnusable;
     }

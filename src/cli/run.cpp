@@ -101,6 +101,20 @@ int Run(const Tool& tool, const Invocation& given, std::ostream& out, std::ostre
     }
     RunSettings traced = settings;
     traced.trace = given.Has("--trace") || given.Has("--chart");
+    // The points go out as they come, as the log does.
+    const std::string* pointsPath = given.Value("--points");
+    AtomicFile pointsFile;
+    std::string pointsProblem;
+    if (pointsPath) {
+        if (!pointsFile.Open(*pointsPath, problem)) {
+            err << Prefix(tool.info) << problem << '\n';
+            return kUnusable;
+        }
+        pointsFile.Write(runner::PointsCsvHeader(*style), pointsProblem);
+        traced.points = [&](const runner::MeasuredPoint& point) {
+            if (pointsProblem.empty()) pointsFile.Write(runner::PointCsvLine(point, *style), pointsProblem);
+        };
+    }
     const RunLogCsv log(table->kind, *style);
     output.Write(log.Header());
     std::vector<ChartedRow> chartRows;
@@ -119,7 +133,10 @@ int Run(const Tool& tool, const Invocation& given, std::ostream& out, std::ostre
         written = false;
     }
     written = WriteOption(tool, given, "--trace", cardsim::TraceCsv(record->trace), err) && written;
-    written = WriteOption(tool, given, "--points", runner::PointsCsv(record->points, *style), err) && written;
+    if (pointsPath && (!pointsProblem.empty() || !pointsFile.Commit(pointsProblem))) {
+        err << Prefix(tool.info) << pointsProblem << '\n';
+        written = false;
+    }
     if (const std::string* chart = given.Value("--chart")) {
         const Figure figure = TimingChart({ChartOf(*table, *record, std::move(chartRows))}, std::nullopt);
         if (std::string failure = WriteFigure(*chart, figure); !failure.empty()) {

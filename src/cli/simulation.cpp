@@ -329,7 +329,7 @@ std::optional<RunRecord> SimulateRun(const TableFile& table, const RunSettings& 
     cardsim::SimulatedCard card(settings.trace ? cardsim::Tracing::On : cardsim::Tracing::Off);
     card.SetInputs(settings.inputs);
     card.SetAnalogVolts(settings.adcVolts);
-    runner::MeasurementPoints points(card);
+    runner::MeasurementPoints points(card, settings.points);
     const bool measuring = table.kind == tables::tkMeasurement;
     RunRecord record;
     EventPlayer player(host.Host(), card, measuring ? static_cast<platform::PortBus&>(points) : card,
@@ -352,7 +352,6 @@ std::optional<RunRecord> SimulateRun(const TableFile& table, const RunSettings& 
     activePlayer = nullptr;
 
     record.trace = card.Trace();
-    record.points = points.Points();
     return record;
 }
 

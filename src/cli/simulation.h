@@ -26,6 +26,8 @@ struct RunSettings {
     // Keep every card access for the record; a long run without it holds no more memory
     // than a short one.
     bool trace = false;
+    // A measurement run's A/D points, each as it comes; none is kept.
+    runner::PointSink points;
 };
 
 // A row the runner executed, with what the card held when it was done.
@@ -55,7 +57,6 @@ struct RunRecord {
         int line = 0;
     };
     std::vector<Inputs> inputs;
-    std::vector<runner::MeasuredPoint> points;  // a measurement run's A/D readings
 };
 
 // The settings the options --for (--stop-at), --inputs, --adc and --scenario give, those

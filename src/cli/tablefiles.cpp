@@ -1,8 +1,6 @@
 #include "cli/tablefiles.h"
 
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -10,151 +8,142 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/file.h"
+#include "platform/rewrite.h"
 #include "tables/tabletext.h"
 
 namespace cli {
 
 namespace fs = std::filesystem;
 
+namespace files = platform::files;
+
 namespace {
 
-std::string Cause(int error) { return std::strerror(error); }
+std::string Cause(int error) { return files::ErrorText(error); }
 
-// A file opened for reading, closed on every way out; a folder is refused as one.
+// A file opened for reading, refused unless it is a regular file of at most `limit` bytes.
 class ReadableFile {
 public:
-    ReadableFile(const std::string& path, std::string& problem) : path_(path), fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
-        struct stat status {};
-        if (fd_ < 0 || ::fstat(fd_, &status) != 0) Fail(errno, problem);
-        else if (S_ISDIR(status.st_mode)) Fail(EISDIR, problem);
-        else size_ = status.st_size;
+    ReadableFile(const std::string& path, std::int64_t limit, std::string& problem) : path_(path) {
+        int error = 0;
+        file_ = files::OpenRegular(path, O_RDONLY, limit, error);
+        if (!file_.IsOpen()) Fail(error, problem);
     }
-    ~ReadableFile() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    ReadableFile(const ReadableFile&) = delete;
-    ReadableFile& operator=(const ReadableFile&) = delete;
 
-    bool IsOpen() const { return size_ >= 0; }
-    std::int64_t Size() const { return size_; }
-    // The bytes read into `buffer`, 0 at the end; -1 with `problem` set.
+    bool IsOpen() const { return file_.IsOpen(); }
+    std::int64_t Size() const {
+        struct stat status {};
+        return ::fstat(file_.fd(), &status) == 0 ? status.st_size : 0;
+    }
+    // The bytes read into `buffer`, fewer at the end; -1 with `problem` set.
     ssize_t Read(char* buffer, std::size_t count, std::string& problem) {
-        for (;;) {
-            const ssize_t read = ::read(fd_, buffer, count);
-            if (read >= 0) return read;
-            if (errno != EINTR) {
-                Fail(errno, problem);
-                return -1;
-            }
-        }
+        std::size_t got = 0;
+        int error = 0;
+        if (files::Read(file_, buffer, count, got, error)) return static_cast<ssize_t>(got);
+        Fail(error, problem);
+        return -1;
+    }
+    bool ReadRest(std::string& bytes, std::string& problem) {
+        int error = 0;
+        return files::ReadRest(file_, bytes, error) || (Fail(error, problem), false);
     }
 
 private:
-    void Fail(int cause, std::string& problem) {
-        problem = "cannot read " + path_ + ": " + Cause(cause);
-        size_ = -1;
-    }
+    void Fail(int cause, std::string& problem) { problem = "cannot read " + path_ + ": " + Cause(cause); }
 
     std::string path_;
-    int fd_;
-    std::int64_t size_ = -1;
+    files::File file_;
 };
 
 }  // namespace
 
-std::optional<std::string> ReadWholeFile(const std::string& path, std::string& problem) {
-    ReadableFile file(path, problem);
-    if (!file.IsOpen()) return std::nullopt;
+std::optional<std::string> ReadWholeFile(const std::string& path, std::int64_t limit, std::string& problem) {
+    ReadableFile file(path, limit, problem);
     std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t count = file.Read(buffer, sizeof buffer, problem);
-        if (count < 0) return std::nullopt;
-        if (count == 0) return bytes;
-        bytes.append(buffer, static_cast<std::size_t>(count));
-    }
-}
-
-AtomicFile::~AtomicFile() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    if (!file.IsOpen() || !file.ReadRest(bytes, problem)) return std::nullopt;
+    return bytes;
 }
 
 bool AtomicFile::Fail(int cause, std::string& problem) {
     problem = "cannot write " + path_ + ": " + Cause(cause);
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    if (!temporary_.empty()) ::unlink(temporary_.c_str());
-    temporary_.clear();
+    replacement_.Abandon();
+    device_.Close();
     return false;
 }
 
 bool AtomicFile::Open(const std::string& path, std::string& problem) {
     path_ = path;
     std::error_code error;
-    fs::path target(path);
-    if (fs::is_symlink(target, error)) {
-        const fs::path resolved = fs::canonical(target, error);
-        if (error) {
-            problem = "cannot write " + path + ": it is a symbolic link to " +
-                      fs::read_symlink(target, error).string() + ", which does not exist";
-            return false;
-        }
-        target = resolved;
+    const fs::path target(path);
+    if (fs::is_symlink(target, error) && !fs::exists(target, error)) {
+        problem = "cannot write " + path + ": it is a symbolic link to " + fs::read_symlink(target, error).string() +
+                  ", which does not exist";
+        return false;
     }
-    target_ = target.string();
     struct stat existing {};
-    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    const bool exists = ::stat(path.c_str(), &existing) == 0;
     if (exists && S_ISDIR(existing.st_mode)) return Fail(EISDIR, problem);
+    int cause = 0;
     if (exists && !S_ISREG(existing.st_mode)) {
-        fd_ = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
-        return fd_ >= 0 || Fail(errno, problem);
+        device_ = files::OpenOutputDevice(path, cause);
+        return device_.IsOpen() || Fail(cause, problem);
     }
-    temporary_ = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-    fd_ = ::mkstemp(temporary_.data());
-    if (fd_ < 0) {
-        const int cause = errno;
-        temporary_.clear();
-        return Fail(cause, problem);
-    }
-    // mkstemp makes the file private; a new file gets what the umask allows, as any other.
-    mode_t mode = existing.st_mode & 07777;
-    if (!exists) {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    return ::fchmod(fd_, mode) == 0 || Fail(errno, problem);
+    // A symbolic link is written through: the place is its target's.
+    return (files::PlaceOf(target, place_, cause) && replacement_.Begin(place_, exists ? &existing : nullptr, cause)) ||
+           Fail(cause, problem);
 }
 
 bool AtomicFile::Flush(std::string& problem) {
-    if (int cause = platform::WriteAll(fd_, buffer_)) return Fail(cause, problem);
+    int cause = 0;
+    if (!files::Write(Output(), buffer_, cause)) return Fail(cause, problem);
     buffer_.clear();
     return true;
 }
 
 bool AtomicFile::Write(std::string_view bytes, std::string& problem) {
-    if (fd_ < 0) return false;
+    if (!Output().IsOpen()) return false;
     buffer_ += bytes;
     return buffer_.size() < 65536 || Flush(problem);
 }
 
 bool AtomicFile::Commit(std::string& problem) {
-    if (fd_ < 0 || !Flush(problem)) return false;
-    if (!temporary_.empty() && ::fsync(fd_) != 0) return Fail(errno, problem);
-    const int closed = ::close(fd_);
-    fd_ = -1;
-    if (closed != 0) return Fail(errno, problem);
-    if (temporary_.empty()) return true;
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0) return Fail(errno, problem);
-    temporary_.clear();
-    return true;
+    if (!Output().IsOpen() || !Flush(problem)) return false;
+    int cause = 0;
+    if (device_.IsOpen()) {
+        device_.Close();
+        return true;
+    }
+    return replacement_.Commit(nullptr, cause) || Fail(cause, problem);
 }
 
 bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string& problem) {
     AtomicFile file;
     return file.Open(path, problem) && file.Write(bytes, problem) && file.Commit(problem);
+}
+
+bool ReplaceTable(const std::string& path, std::string_view bytes, std::string& problem) {
+    int cause = 0;
+    const auto fail = [&] {
+        problem = "cannot write " + path + ": " + Cause(cause);
+        return false;
+    };
+    files::Place place;
+    if (!files::PlaceOf(path, place, cause)) return fail();
+    files::File table = files::OpenRegularAt(place.folder.fd(), place.name, O_RDWR, files::kNoLimit, cause);
+    if (!table.IsOpen() && cause != ENOENT) return fail();
+    files::RemoveLeftovers(place);
+    if (!table.IsOpen()) {
+        files::Replacement made;
+        return (made.Begin(place, nullptr, cause) && files::Write(made.file(), bytes, cause) &&
+                made.Commit(nullptr, cause)) ||
+               fail();
+    }
+    struct stat old {};
+    if (::fstat(table.fd(), &old) != 0) return cause = errno, fail();
+    const auto stillNamed = [&] { return files::StillNamed(place, table) ? 0 : files::kMoved; };
+    return (files::RecoverJournal(table, place, cause) &&
+            files::SpliceFile(table, place, {0, old.st_size, bytes}, false, stillNamed, cause)) ||
+           fail();
 }
 
 std::span<const std::uint8_t> AsBytes(std::string_view bytes) {
@@ -186,7 +175,7 @@ std::optional<tables::TableKind> KindOf(const std::string& path, std::string_vie
 }  // namespace
 
 std::optional<TableFile> ReadTable(const std::string& path, std::string& problem) {
-    auto bytes = ReadWholeFile(path, problem);
+    auto bytes = ReadWholeFile(path, kLargestTable, problem);
     if (!bytes) return std::nullopt;
     const auto kind = KindOf(path, *bytes, static_cast<std::int64_t>(bytes->size()), problem);
     if (!kind) return std::nullopt;
@@ -194,7 +183,7 @@ std::optional<TableFile> ReadTable(const std::string& path, std::string& problem
 }
 
 std::optional<TableFile> IdentifyTable(const std::string& path, std::string& problem) {
-    ReadableFile file(path, problem);
+    ReadableFile file(path, kLargestTable, problem);
     if (!file.IsOpen()) return std::nullopt;
     char head[256];  // more than any kind's header
     const ssize_t count = file.Read(head, sizeof head, problem);

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "cli/tablefiles.h"
+
 namespace cli {
 
 namespace {
@@ -18,24 +20,22 @@ constexpr int kAccessDenied = 5, kReadFault = 0x1E;  // DOS error codes
 }  // namespace
 
 TableFileStream::TableFileStream(const std::string& hostPath) {
-    fd_ = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    int error = 0;
+    file_ = platform::files::OpenRegular(hostPath, O_RDONLY, kLargestTable, error);
     struct stat file {};
-    if (fd_ < 0 || ::fstat(fd_, &file) != 0 || !S_ISREG(file.st_mode)) {
+    if (!file_.IsOpen() || ::fstat(file_.fd(), &file) != 0) {
+        errno = error > 0 ? error : EINVAL;
         Error(textui::stInitError, 2);
         return;
     }
     size_ = file.st_size;
 }
 
-TableFileStream::~TableFileStream() {
-    if (fd_ >= 0) ::close(fd_);
-}
-
 bool TableFileStream::Fill(std::int64_t position) {
     window_.resize(kWindowBytes);
     std::size_t filled = 0;
     while (filled < window_.size()) {
-        const ssize_t count = ::pread(fd_, window_.data() + filled, window_.size() - filled,
+        const ssize_t count = ::pread(file_.fd(), window_.data() + filled, window_.size() - filled,
                                       static_cast<off_t>(position + static_cast<std::int64_t>(filled)));
         if (count < 0 && errno == EINTR) continue;
         if (count < 0) return false;

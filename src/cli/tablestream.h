@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/hostfile.h"
 #include "textui/stream.h"
 
 namespace cli {
@@ -15,7 +16,6 @@ class TableFileStream final : public textui::TStream {
 public:
     // In stInitError when the file cannot be opened.
     explicit TableFileStream(const std::string& hostPath);
-    ~TableFileStream() override;
     TableFileStream(const TableFileStream&) = delete;
     TableFileStream& operator=(const TableFileStream&) = delete;
 
@@ -31,7 +31,7 @@ private:
     bool Fill(std::int64_t position);
     void RefuseWriting();
 
-    int fd_ = -1;
+    platform::files::File file_;
     std::int64_t size_ = 0, position_ = 0;
     std::int64_t windowStart_ = 0;
     std::vector<char> window_;  // the bytes from windowStart_

@@ -1,6 +1,27 @@
 #include "platform/cp852.h"
 
 namespace platform {
+namespace {
+
+constexpr char32_t LatinCapital(char32_t c) {
+    if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) return c - 0x20;
+    if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) return c & ~char32_t{1};
+    if (((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) && c % 2 == 0) return c - 1;
+    return c;
+}
+
+constexpr std::array<char, 256> kCapitals = [] {
+    std::array<char, 256> capitals{};
+    for (int b = 0; b < 256; ++b) {
+        const auto capital = UnicodeToCp852(LatinCapital(Cp852ToUnicode(static_cast<std::uint8_t>(b))));
+        capitals[static_cast<std::size_t>(b)] = static_cast<char>(capital.value_or(static_cast<std::uint8_t>(b)));
+    }
+    return capitals;
+}();
+
+}  // namespace
+
+char Cp852Upper(char c) { return kCapitals[static_cast<unsigned char>(c)]; }
 
 void AppendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {

@@ -71,6 +71,10 @@ constexpr char32_t DecodeUtf8(std::string_view s, std::size_t& pos) {
 
 void AppendUtf8(std::string& out, char32_t c);
 
+// The capital of a CP852 byte as Unicode pairs a Latin letter with its capital (š gives Š);
+// every other byte stays. Names and hot keys compare in capitals.
+char Cp852Upper(char c);
+
 // Conversions at the edges (files of the host, script text, screen dumps). Characters
 // the code page lacks become `replacement`.
 std::string Utf8ToCp852(std::string_view utf8, char replacement = '?');

@@ -1,7 +1,6 @@
 #include "platform/dos.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 #include <system_error>
 
@@ -19,29 +18,9 @@ fs::path driveRoot;
 fs::path realDriveRoot;  // the same folder with its links resolved: what lies inside it
 std::vector<std::string> currentDir;  // components below C:\, upper case
 
-// The capital of a Latin letter as Unicode pairs them; anything else stays.
-constexpr char32_t LatinCapital(char32_t c) {
-    if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) return c - 0x20;
-    if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) return c & ~char32_t{1};
-    if (((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) && c % 2 == 0) return c - 1;
-    return c;
-}
-
-// Names compare and are made in capitals, the letters of the code page (č, š, ž) included.
-constexpr std::array<char, 256> kCapitals = [] {
-    std::array<char, 256> capitals{};
-    for (int b = 0; b < 256; ++b) {
-        const auto capital = UnicodeToCp852(LatinCapital(Cp852ToUnicode(static_cast<std::uint8_t>(b))));
-        capitals[static_cast<std::size_t>(b)] = static_cast<char>(capital.value_or(static_cast<std::uint8_t>(b)));
-    }
-    return capitals;
-}();
-
-char Upper(char c) { return kCapitals[static_cast<unsigned char>(c)]; }
-
 std::string UpperCase(std::string_view s) {
     std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(), Upper);
+    std::transform(out.begin(), out.end(), out.begin(), Cp852Upper);
     return out;
 }
 
@@ -51,7 +30,7 @@ bool SameName(std::string_view a, std::string_view b) { return UpperCase(a) == U
 std::optional<std::vector<std::string>> Components(std::string_view path) {
     std::vector<std::string> parts = currentDir;
     if (path.size() >= 2 && path[1] == ':') {
-        if (Upper(path[0]) != 'C') return std::nullopt;
+        if (Cp852Upper(path[0]) != 'C') return std::nullopt;
         path.remove_prefix(2);
     }
     if (!path.empty() && (path[0] == '\\' || path[0] == '/')) parts.clear();
@@ -93,11 +72,6 @@ std::optional<fs::path> HostComponent(const fs::path& dir, const std::string& do
     return dir / Cp852ToUtf8(UpperCase(dosName));
 }
 
-bool InsideDrive(const fs::path& real) {
-    return std::mismatch(realDriveRoot.begin(), realDriveRoot.end(), real.begin(), real.end()).first ==
-           realDriveRoot.end();
-}
-
 // A link in the drive's folder is followed only when it ends inside the drive; one that
 // dangles or loops leads nowhere and is refused like one that leads out.
 bool StaysInDrive(const fs::path& host) {
@@ -108,6 +82,11 @@ bool StaysInDrive(const fs::path& host) {
 }
 
 }  // namespace
+
+bool InsideDrive(const fs::path& real) {
+    return !realDriveRoot.empty() &&
+           std::mismatch(realDriveRoot.begin(), realDriveRoot.end(), real.begin(), real.end()).first == realDriveRoot.end();
+}
 
 std::optional<fs::path> DefaultDriveRoot(std::string& problem) {
     if (const char* c = std::getenv("DRONVIK_C"); c && *c) return c;
@@ -216,7 +195,7 @@ bool MatchesWildcard(std::string_view name, std::string_view wildcard) {
     // Classic glob with backtracking on the last '*'.
     std::size_t n = 0, w = 0, starW = std::string_view::npos, starN = 0;
     while (n < name.size()) {
-        if (w < wildcard.size() && (wildcard[w] == '?' || Upper(wildcard[w]) == Upper(name[n]))) {
+        if (w < wildcard.size() && (wildcard[w] == '?' || Cp852Upper(wildcard[w]) == Cp852Upper(name[n]))) {
             ++n, ++w;
         } else if (w < wildcard.size() && wildcard[w] == '*') {
             starW = w++;

@@ -30,6 +30,9 @@ std::string FExpand(std::string_view path);
 // have, or a path through a link that dangles, loops or ends outside the drive.
 std::optional<std::filesystem::path> HostPath(std::string_view dosPath);
 
+// Whether a host path, its links resolved, lies inside the drive's folder.
+bool InsideDrive(const std::filesystem::path& real);
+
 std::string GetCurDir();  // "C:\DRONVIK"
 bool ChDir(std::string_view path);
 bool MkDir(std::string_view path);

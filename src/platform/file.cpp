@@ -6,12 +6,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "platform/dos.h"
+#include "platform/rewrite.h"
 
 namespace platform {
 namespace {
@@ -25,21 +24,12 @@ int DosErrorOf(int err) {
     case EACCES:
     case EPERM:
     case EROFS:
-    case EISDIR: return 5;
+    case EISDIR:
+    case files::kNotRegular: return 5;
+    case files::kFolderReadOnly: return kDosWriteProtected;
     case ENOSPC: return 0x27;
     default: return 0x1F;  // general failure
     }
-}
-
-enum class LockOutcome : std::uint8_t { Taken, HeldElsewhere, Unsupported };
-
-// Without waiting: a program that finds the table in use says so at once.
-LockOutcome TryExclusiveLock(int fd) {
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EINTR) continue;
-        return errno == EWOULDBLOCK ? LockOutcome::HeldElsewhere : LockOutcome::Unsupported;
-    }
-    return LockOutcome::Taken;
 }
 
 // DOS tells a missing file (2) from a missing folder (3). A path the drive has no host file
@@ -52,259 +42,175 @@ int MissingFileError(std::string_view dosPath) {
     return dos::DirectoryExists(folder) ? 2 : 3;
 }
 
-void (*spliceStepHook)(SpliceStep) = nullptr;
-
-void Reached(SpliceStep step) {
-    if (spliceStepHook) spliceStepHook(step);
-}
-
-// Copies the bytes [from, to) of `source` to the end of `target` through a buffer of fixed
-// size, so that a splice needs no more memory for a large table than for a small one.
-bool CopyRange(int source, std::int64_t from, std::int64_t to, int target, std::vector<char>& buffer) {
-    while (from < to) {
-        const auto want = static_cast<std::size_t>(std::min<std::int64_t>(to - from, static_cast<std::int64_t>(buffer.size())));
-        const ssize_t n = ::pread(source, buffer.data(), want, from);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = EIO;  // the file shrank under us
-            return false;
-        }
-        if (WriteAll(target, std::string_view(buffer.data(), static_cast<std::size_t>(n))) != 0) return false;
-        from += n;
+int FlagsOf(DosFile::Mode mode) {
+    switch (mode) {
+    case DosFile::Mode::Create: return O_RDWR | O_CREAT | O_TRUNC;
+    case DosFile::Mode::ReadOnly: return O_RDONLY;
+    case DosFile::Mode::WriteOnly: return O_WRONLY;
+    case DosFile::Mode::ReadWrite: return O_RDWR;
     }
-    return true;
+    return O_RDONLY;
 }
 
-bool SyncFolder(const std::filesystem::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
-}
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 }  // namespace
 
-void SetSpliceStepHook(void (*hook)(SpliceStep step)) { spliceStepHook = hook; }
-
-DosFile::DosFile(DosFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      error_(other.error_),
-      host_(std::move(other.host_)),
-      locked_(std::exchange(other.locked_, false)) {}
-
-DosFile& DosFile::operator=(DosFile&& other) noexcept {
-    if (this != &other) {
-        Close();
-        fd_ = std::exchange(other.fd_, -1);
-        error_ = other.error_;
-        host_ = std::move(other.host_);
-        locked_ = std::exchange(other.locked_, false);
-    }
-    return *this;
+bool DosFile::Failed(int error) const {
+    error_ = DosErrorOf(error);
+    return false;
 }
 
 bool DosFile::Open(std::string_view dosPath, Mode mode) {
     Close();
-    auto host = dos::HostPath(dosPath);
+    const auto host = dos::HostPath(dosPath);
     if (!host) {
         error_ = MissingFileError(dosPath);
         return false;
     }
-    // Not blocking, so that a FIFO in a file's place is refused below instead of waiting
-    // for a writer for ever.
-    int flags = O_CLOEXEC | O_NONBLOCK;
-    switch (mode) {
-    case Mode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
-    case Mode::ReadOnly: flags |= O_RDONLY; break;
-    case Mode::WriteOnly: flags |= O_WRONLY; break;
-    case Mode::ReadWrite: flags |= O_RDWR; break;
-    }
-    fd_ = ::open(host->c_str(), flags, 0644);
-    if (fd_ < 0) {
-        error_ = errno == ENOENT ? MissingFileError(dosPath) : DosErrorOf(errno);
+    int error = 0;
+    file_ = files::OpenRegular(*host, FlagsOf(mode), files::kNoLimit, error);
+    if (!file_.IsOpen()) {
+        error_ = error == ENOENT ? MissingFileError(dosPath) : DosErrorOf(error);
         return false;
     }
-    struct stat info {};
-    if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
-        Close();
-        error_ = 5;
-        return false;
+    if (!files::PlaceOf(*host, place_, error)) {
+        file_.Close();
+        return Failed(error);
     }
-    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+    dosPath_ = dos::FExpand(dosPath);  // the current folder may change while it is open
+    mode_ = mode;
     error_ = 0;
-    host_ = *host;
     return true;
 }
 
 void DosFile::Close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    locked_ = false;
+    file_.Close();
+    place_ = {};
+    locked_ = lockUnsupported_ = false;
 }
 
 long DosFile::Read(void* buffer, std::size_t count) {
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::read(fd_, static_cast<char*>(buffer) + done, count - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            error_ = DosErrorOf(errno);
-            return -1;
-        }
-        if (n == 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    return static_cast<long>(done);
+    std::size_t got = 0;
+    int error = 0;
+    if (!files::Read(file_, buffer, count, got, error)) return Failed(error), -1;
+    return static_cast<long>(got);
 }
 
 bool DosFile::Write(const void* buffer, std::size_t count) {
     // A file deleted while open would take the bytes and lose them with it.
     struct stat info {};
-    if (::fstat(fd_, &info) == 0 && info.st_nlink == 0) {
-        error_ = DosErrorOf(ENOENT);
-        return false;
-    }
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::write(fd_, static_cast<const char*>(buffer) + done, count - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            error_ = DosErrorOf(errno);
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
+    if (::fstat(file_.fd(), &info) == 0 && info.st_nlink == 0) return Failed(ENOENT);
+    int error = 0;
+    return files::Write(file_, std::string_view(static_cast<const char*>(buffer), count), error) || Failed(error);
 }
 
 bool DosFile::Seek(std::int64_t position) {
-    if (::lseek(fd_, position, SEEK_SET) < 0) {
-        error_ = DosErrorOf(errno);
-        return false;
-    }
-    return true;
+    return ::lseek(file_.fd(), position, SEEK_SET) >= 0 || Failed(errno);
 }
 
 std::int64_t DosFile::Position() const {
-    const off_t p = ::lseek(fd_, 0, SEEK_CUR);
-    if (p < 0) error_ = DosErrorOf(errno);
+    const off_t p = ::lseek(file_.fd(), 0, SEEK_CUR);
+    if (p < 0) Failed(errno);
     return p;
 }
 
 std::int64_t DosFile::Size() const {
     struct stat info {};
-    if (::fstat(fd_, &info) != 0) {
-        error_ = DosErrorOf(errno);
-        return -1;
-    }
+    if (::fstat(file_.fd(), &info) != 0) return Failed(errno), -1;
     return info.st_size;
 }
 
 bool DosFile::Truncate(std::int64_t size) {
-    if (::ftruncate(fd_, size) != 0) {
-        error_ = DosErrorOf(errno);
-        return false;
-    }
-    return true;
+    int error = 0;
+    return files::Truncate(file_, size, error) || Failed(error);
 }
 
 bool DosFile::Lock() {
-    const LockOutcome outcome = TryExclusiveLock(fd_);
-    if (outcome == LockOutcome::HeldElsewhere) {
-        error_ = kDosSharingViolation;
-        return false;
+    // A file renamed over this name between the open and the lock is opened again, so that
+    // the lock is on the file the name leads to; a name that keeps changing is given up.
+    for (int attempt = 0;; ++attempt) {
+        const files::LockOutcome outcome = files::TryLock(file_);
+        if (outcome == files::LockOutcome::HeldElsewhere) {
+            error_ = kDosSharingViolation;
+            return false;
+        }
+        if (StillNamed()) {
+            locked_ = outcome == files::LockOutcome::Taken;
+            lockUnsupported_ = outcome == files::LockOutcome::Unsupported;
+            break;
+        }
+        const std::string dosPath = dosPath_;
+        // Opening to create again would empty the file.
+        if (attempt == 3 || !Open(dosPath, mode_ == Mode::Create ? Mode::ReadWrite : mode_)) return Failed(files::kMoved);
     }
-    locked_ = outcome == LockOutcome::Taken;
-    return true;
+    // Only the lock's holder may judge what a crash left: nobody else is writing now.
+    if (!locked_) return true;
+    files::RemoveLeftovers(place_);
+    int error = 0;
+    return files::RecoverJournal(file_, place_, error) || Failed(error);
 }
 
 bool DosFile::Splice(std::int64_t position, std::int64_t removeCount, std::string_view insert) {
-    struct stat old {};
-    if (fd_ < 0 || ::fstat(fd_, &old) != 0 || position < 0 || removeCount < 0 || position + removeCount > old.st_size) {
-        error_ = fd_ < 0 ? 6 : 1;  // invalid handle, invalid function
+    if (!file_.IsOpen()) {
+        error_ = 6;  // invalid handle
         return false;
     }
-    // The file itself, at the end of any links; the new one is made hidden beside it.
-    std::error_code unresolved;
-    std::filesystem::path named = std::filesystem::canonical(host_, unresolved);
-    if (unresolved) named = host_;
-    std::string pattern = (named.parent_path() / ("." + named.filename().string() + ".XXXXXX")).string();
-    const int fresh = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fresh < 0) {
-        error_ = DosErrorOf(errno);
-        return false;
-    }
-    Reached(SpliceStep::Created);
-    auto fail = [&] {
-        error_ = DosErrorOf(errno);
-        ::close(fresh);
-        ::unlink(pattern.c_str());
-        return false;
-    };
-    // Nobody else can have the new file yet: its lock is taken before its name is the table's.
-    if (::fchmod(fresh, old.st_mode & 07777) != 0 || (locked_ && ::flock(fresh, LOCK_EX | LOCK_NB) != 0)) return fail();
-    if (::fchown(fresh, old.st_uid, old.st_gid) != 0) {}  // only root may give a file away
-    std::vector<char> buffer(64 * 1024);
-    if (!CopyRange(fd_, 0, position, fresh, buffer)) return fail();
-    Reached(SpliceStep::HalfWritten);
-    if (WriteAll(fresh, insert) != 0 ||
-        !CopyRange(fd_, position + removeCount, old.st_size, fresh, buffer))
-        return fail();
-    Reached(SpliceStep::Written);
-    if (::fsync(fresh) != 0) return fail();
-    Reached(SpliceStep::Synced);
-    if (::rename(pattern.c_str(), named.c_str()) != 0) return fail();
-    Reached(SpliceStep::Renamed);
-    // The new name is in place; a folder that cannot be synced only makes it less durable.
-    SyncFolder(named.parent_path());
-    ::close(fd_);
-    fd_ = fresh;
-    ::lseek(fd_, 0, SEEK_SET);
+    int error = 0;
+    return files::SpliceFile(file_, place_, {position, removeCount, insert}, locked_, [this] { return NameCheck(); },
+                             error) ||
+           Failed(error);
+}
+
+int DosFile::NameCheck() const {
+    // The name as the user knows it (a link in the drive may lead elsewhere now), the name
+    // in the folder held open, and that folder still inside the drive.
+    const auto host = dos::HostPath(dosPath_);
+    struct stat open {}, named {};
+    const bool intact = host && ::fstat(file_.fd(), &open) == 0 && open.st_nlink > 0 &&
+                        ::stat(host->c_str(), &named) == 0 && SameFile(open, named) &&
+                        files::StillNamed(place_, file_) && dos::InsideDrive(files::PathOf(place_));
+    return intact ? 0 : files::kMoved;
+}
+
+bool DosFile::Stamp(std::int64_t& size, std::int64_t& modified) const {
+    struct stat info {};
+    if (NameCheck() != 0 || ::fstat(file_.fd(), &info) != 0) return false;
+    size = info.st_size;
+    modified = std::int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec;
     return true;
 }
 
 bool DosFile::Is(std::string_view dosPath) const {
     const auto host = dos::HostPath(dosPath);
     struct stat open {}, named {};
-    return fd_ >= 0 && host && ::fstat(fd_, &open) == 0 && ::stat(host->c_str(), &named) == 0 &&
-           open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+    return file_.IsOpen() && host && ::fstat(file_.fd(), &open) == 0 && ::stat(host->c_str(), &named) == 0 &&
+           SameFile(open, named);
+}
+
+bool LocksWorkIn(std::string_view dosFolder) {
+    const auto host = dos::HostPath(dosFolder);
+    if (!host) return true;
+    const files::File folder(::open(host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.IsOpen()) return true;
+    // A folder takes an flock as a file does, where the file system has them at all.
+    const bool works = files::TryLock(folder) != files::LockOutcome::Unsupported;
+    ::flock(folder.fd(), LOCK_UN);
+    return works;
 }
 
 FileLock FileLock::Try(const std::filesystem::path& hostPath) {
-    const int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {-1, errno == ENOENT ? State::NoFile : State::Failed};
-    if (TryExclusiveLock(fd) != LockOutcome::HeldElsewhere) return {fd, State::Held};
-    ::close(fd);
-    return {-1, State::HeldElsewhere};
-}
-
-FileLock::FileLock(FileLock&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), state_(std::exchange(other.state_, State::NoFile)) {}
-
-FileLock& FileLock::operator=(FileLock&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = std::exchange(other.fd_, -1);
-        state_ = std::exchange(other.state_, State::NoFile);
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        int error = 0;
+        files::File file = files::OpenRegular(hostPath, O_RDONLY, files::kNoLimit, error);
+        if (!file.IsOpen()) return {files::File(), error == ENOENT ? State::NoFile : State::Failed};
+        if (files::TryLock(file) == files::LockOutcome::HeldElsewhere) return {files::File(), State::HeldElsewhere};
+        // Locked: but is it still the file of that name, or was another renamed over it?
+        struct stat open {}, named {};
+        if (::fstat(file.fd(), &open) == 0 && ::stat(hostPath.c_str(), &named) == 0 && SameFile(open, named))
+            return {std::move(file), State::Held};
     }
-    return *this;
-}
-
-FileLock::~FileLock() {
-    if (fd_ >= 0) ::close(fd_);
-}
-
-int WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return errno;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return 0;
+    return {files::File(), State::Failed};
 }
 
 }  // namespace platform

@@ -1,16 +1,22 @@
 #pragma once
-// A file of drive C:, opened by its DOS path; the stream classes of the framework sit on it.
-// Exclusive use is an advisory lock (flock) on the open file. It belongs to that one open,
-// so two opens of a file conflict even inside one process, and it ends when the open does.
+// A file of drive C:, opened by its DOS path; the stream classes of the framework sit on it,
+// and it sits on the file layer (platform/hostfile.h). Exclusive use is an advisory lock
+// (flock) on the open file. It belongs to that one open, so two opens of a file conflict
+// even inside one process, and it ends when the open does.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
+
+#include "platform/hostfile.h"
 
 namespace platform {
 
 // DOS error 0x20: another open holds the file exclusively.
 inline constexpr int kDosSharingViolation = 0x20;
+// DOS error 0x13: the disk is write-protected; here, the file's folder lets no file be made.
+inline constexpr int kDosWriteProtected = 0x13;
 
 class DosFile {
 public:
@@ -22,17 +28,17 @@ public:
     };
 
     DosFile() = default;
-    ~DosFile() { Close(); }
+    ~DosFile() = default;
     DosFile(const DosFile&) = delete;
     DosFile& operator=(const DosFile&) = delete;
-    DosFile(DosFile&& other) noexcept;
-    DosFile& operator=(DosFile&& other) noexcept;
+    DosFile(DosFile&& other) noexcept = default;
+    DosFile& operator=(DosFile&& other) noexcept = default;
 
     // Each returns false on failure; LastError() then tells a DOS error code
     // (2 file not found, 3 path not found, 4 too many open files, 5 access denied, ...).
     bool Open(std::string_view dosPath, Mode mode);
     void Close();
-    bool IsOpen() const { return fd_ >= 0; }
+    bool IsOpen() const { return file_.IsOpen(); }
     // The bytes read, fewer at the end of the file; -1 on error.
     long Read(void* buffer, std::size_t count);
     bool Write(const void* buffer, std::size_t count);
@@ -41,32 +47,43 @@ public:
     std::int64_t Size() const;
     bool Truncate(std::int64_t size);
     // Takes the file's exclusive lock until Close; false (kDosSharingViolation) while another
-    // open holds it. A file system without locks counts as taken: refusing would lock users out.
+    // open holds it. A file system without locks counts as taken: refusing would lock users
+    // out. Once locked, the name is checked again (another program may have renamed a file
+    // over it meanwhile), copies a crash left beside it are removed and a rewrite in place
+    // that a crash cut short is taken back.
     bool Lock();
+    // Whether the last Lock found no locks on the file's file system.
+    bool LockUnsupported() const { return lockUnsupported_; }
     // Whether the open file is the one at `dosPath` (the same file under any name).
     bool Is(std::string_view dosPath) const;
+    // Whether the name it was opened by still leads to it, inside the drive.
+    bool StillNamed() const { return NameCheck() == 0; }
+    // Its size and its time of change in nanoseconds; false when it is no longer named.
+    bool Stamp(std::int64_t& size, std::int64_t& modified) const;
     // Replaces the `removeCount` bytes at `position` by `insert`, so that a crash or a power
-    // cut at any moment leaves the file's name on the old bytes or on the new ones, whole:
-    // the new file is written beside the old one, synced and renamed over it (through a link,
-    // over the link's target). It keeps the old one's mode and, when held, the lock; this
-    // object then has it open. On failure the file is as it was.
+    // cut at any moment leaves the file's name on the old bytes or on the new ones, whole
+    // (platform/rewrite.h; through a link, the link's target). It keeps the old one's mode,
+    // owner and hard links and, when held, the lock. Refused when the name it was opened by
+    // no longer leads to it inside the drive; kDosWriteProtected when its folder is read-only.
+    // On failure the file is as it was.
     bool Splice(std::int64_t position, std::int64_t removeCount, std::string_view insert);
     int LastError() const { return error_; }
 
 private:
-    int fd_ = -1;
+    bool Failed(int error) const;
+    int NameCheck() const;
+
+    files::File file_;
+    files::Place place_;   // its folder and name, at the end of any links
+    std::string dosPath_;  // as opened
+    Mode mode_ = Mode::ReadOnly;
     mutable int error_ = 0;
-    std::filesystem::path host_;  // where it was opened
     bool locked_ = false;
+    bool lockUnsupported_ = false;
 };
 
-// Writes all of `bytes` to an open file descriptor, on through interruptions and short
-// writes: 0, or the errno of the failure.
-int WriteAll(int fd, std::string_view bytes);
-
-// The moments between the steps of a splice, for tests that end the program there.
-enum class SpliceStep : std::uint8_t { Created, HalfWritten, Written, Synced, Renamed };
-void SetSpliceStepHook(void (*hook)(SpliceStep step));
+// Whether files in the DOS folder can be locked (some network and FUSE file systems cannot).
+bool LocksWorkIn(std::string_view dosFolder);
 
 // The exclusive lock of a host file, for a program beside the workbench that must not
 // change a table the workbench has open. Held from a successful Try until it is dropped.
@@ -80,20 +97,15 @@ public:
     };
 
     // Opens the file read-only and tries its exclusive lock without waiting; as with
-    // DosFile::Lock a file system without locks counts as held.
+    // DosFile::Lock a file system without locks counts as held, and the name is checked
+    // again once locked.
     static FileLock Try(const std::filesystem::path& hostPath);
-
-    FileLock(FileLock&& other) noexcept;
-    FileLock& operator=(FileLock&& other) noexcept;
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-    ~FileLock();
 
     State state() const { return state_; }
 
 private:
-    FileLock(int fd, State state) : fd_(fd), state_(state) {}
-    int fd_ = -1;
+    FileLock(files::File file, State state) : file_(std::move(file)), state_(state) {}
+    files::File file_;
     State state_ = State::NoFile;
 };
 

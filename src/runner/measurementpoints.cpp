@@ -1,17 +1,13 @@
 #include "runner/measurementpoints.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "card/card.h"
-#include "platform/file.h"
 #include "platform/host.h"
 
 namespace runner {
@@ -57,7 +53,7 @@ std::uint32_t ProgramMs() { return static_cast<std::uint32_t>(platform::TheHost(
 
 std::uint8_t MeasurementPoints::In(std::uint16_t port) {
     const std::uint8_t value = card_.In(port);
-    if (port == card::kPortAnalogIn) points_.push_back({ProgramMs() - startMs_, value, dac_});
+    if (port == card::kPortAnalogIn && sink_) sink_({ProgramMs() - startMs_, value, dac_});
     return value;
 }
 
@@ -66,45 +62,62 @@ void MeasurementPoints::Out(std::uint16_t port, std::uint8_t value) {
     if (port == card::kPortAnalogOut) dac_ = value;
 }
 
-void MeasurementPoints::Start() {
-    startMs_ = ProgramMs();
-    points_.clear();
-}
+void MeasurementPoints::Start() { startMs_ = ProgramMs(); }
 
-std::string PointsCsv(const std::vector<MeasuredPoint>& points, const CsvStyle& style) {
+std::string PointsCsvHeader(const CsvStyle& style) {
     const char s = style.separator;
-    std::string csv = style.FileStart() + "time [s]" + s + "adc [V]" + s + "dac [V]\n";
-    for (const MeasuredPoint& point : points)
-        csv += style.Number(point.ms / 1000.0, 3) + s + style.Number(card::ByteToVolts(point.adc), 2) + s +
-               style.Number(card::ByteToVolts(point.dac), 2) + '\n';
-    return csv;
+    return style.FileStart() + "time [s]" + s + "adc [V]" + s + "dac [V]\n";
 }
 
-std::optional<std::string> SavePointsBesideTable(const std::string& tableHostPath, const std::string& csv,
-                                                 std::string& problem) {
+std::string PointCsvLine(const MeasuredPoint& point, const CsvStyle& style) {
+    const char s = style.separator;
+    return style.Number(point.ms / 1000.0, 3) + s + style.Number(card::ByteToVolts(point.adc), 2) + s +
+           style.Number(card::ByteToVolts(point.dac), 2) + '\n';
+}
+
+bool PointsBesideTable::Begin(const std::string& tableHostPath, const CsvStyle& style, std::string& problem) {
     const fs::path table(tableHostPath);
     const std::string stem = table.stem().string();
-    const bool lowerCase = table.extension() == ".dat";
-    for (unsigned number = HighestPointsNumber(table.parent_path(), stem) + 1;; ++number) {
+    const char* format = table.extension() == ".dat" ? "-%03u.csv" : "-%03u.CSV";
+    const auto nameOf = [&](unsigned number) {
         char suffix[32];
-        std::snprintf(suffix, sizeof suffix, lowerCase ? "-%03u.csv" : "-%03u.CSV", number);
-        const fs::path path = table.parent_path() / (stem + suffix);
-        // O_EXCL: a file that another run made meanwhile is never overwritten.
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno == EEXIST) continue;
-        if (fd < 0) {
-            problem = "cannot write " + path.string() + ": " + std::strerror(errno);
-            return std::nullopt;
-        }
-        const bool written = platform::WriteAll(fd, csv) == 0 && ::fsync(fd) == 0;
-        const int cause = errno;
-        if (::close(fd) != 0 || !written) {
-            ::unlink(path.c_str());
-            problem = "cannot write " + path.string() + ": " + std::strerror(written ? errno : cause);
-            return std::nullopt;
-        }
-        return path.string();
+        std::snprintf(suffix, sizeof suffix, format, number);
+        return stem + suffix;
+    };
+    style_ = style;
+    folderPath_ = table.parent_path();
+    int error = 0;
+    platform::files::File file;
+    if (platform::files::PlaceOf(table, folder_, error)) {
+        file = platform::files::CreateNumbered(folder_, HighestPointsNumber(folderPath_, stem) + 1, nameOf, name_, error);
+    } else {
+        name_ = nameOf(1);
     }
+    if (file.IsOpen()) {
+        stream_.emplace(std::move(file));
+        if (stream_->Append(PointsCsvHeader(style), 0)) return true;
+        error = stream_->Error();
+        stream_.reset();
+        ::unlinkat(folder_.folder.fd(), name_.c_str(), 0);
+    }
+    problem = "cannot write " + (folderPath_ / name_).string() + ": " + platform::files::ErrorText(error);
+    return false;
+}
+
+void PointsBesideTable::Add(const MeasuredPoint& point) {
+    if (stream_) stream_->Append(PointCsvLine(point, style_), point.ms);
+}
+
+std::optional<std::string> PointsBesideTable::Finish(std::string& problem) {
+    if (!stream_) return std::nullopt;
+    const fs::path path = folderPath_ / name_;
+    const int error = stream_->Finish();
+    stream_.reset();
+    if (error == 0) return path.string();
+    // Half a run's points would pass for a whole run's: none then.
+    ::unlinkat(folder_.folder.fd(), name_.c_str(), 0);
+    problem = "cannot write " + path.string() + ": " + platform::files::ErrorText(error);
+    return std::nullopt;
 }
 
 }  // namespace runner

@@ -15,8 +15,14 @@ bool ApplyChange(textui::TStream& stream, const FileChange& change) {
     return stream.status == textui::stOk;
 }
 
-void UndoLog::Push(FileChange undo, std::uint32_t row) {
-    entries_.push_back({std::move(undo), row});
+std::uint64_t SumOf(std::string_view bytes) {
+    std::uint64_t sum = 14695981039346656037ull;  // FNV-1a
+    for (char c : bytes) sum = (sum ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return sum;
+}
+
+void UndoLog::Push(FileChange undo, std::uint32_t row, std::string_view replaced) {
+    entries_.push_back({std::move(undo), row, SumOf(replaced)});
     if (entries_.size() > kLevels) entries_.pop_front();
 }
 

@@ -7,6 +7,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "textui/stream.h"
 
@@ -25,6 +26,9 @@ struct FileChange {
 // Carries the change out; false with the stream's status telling why.
 bool ApplyChange(textui::TStream& stream, const FileChange& change);
 
+// A sum of bytes, to tell later whether rows are still as they were written.
+std::uint64_t SumOf(std::string_view bytes);
+
 // The last row changes of a window, each as the change that takes it back and the row the
 // cursor goes to then. The oldest fall off beyond kLevels.
 class UndoLog {
@@ -34,9 +38,11 @@ public:
     struct Entry {
         FileChange undo;
         std::uint32_t row = 0;
+        std::uint64_t replacedSum = 0;  // of the bytes the undo would remove, as the change left them
     };
 
-    void Push(FileChange undo, std::uint32_t row);
+    // `replaced`: the bytes the undo would remove, as the change leaves them.
+    void Push(FileChange undo, std::uint32_t row, std::string_view replaced);
     std::optional<Entry> Pop();
     std::size_t Size() const { return entries_.size(); }
 

@@ -20,6 +20,10 @@ namespace {
 
 constexpr std::uint8_t kRowColor = 1, kFieldColor = 2, kSeparatorColor = 5;
 
+constexpr std::string_view kChangedElsewhere = "\x03Tabelo je medtem spremenil drug program :\n\x03vrnitev ni mogoča !"_cp;
+constexpr std::string_view kFolderReadOnly =
+    "\x03Mapa tabele je samo za branje :\n\x03vrstic ni mogoče vstavljati ali brisati !"_cp;
+
 // Returned, not held in a local: clang 14 crashes on a std::string local made from a _cp
 // literal (printing its failed constant evaluation).
 std::string DeleteQuestion(std::uint32_t rowNumber) {
@@ -172,7 +176,7 @@ void TableView::FlushRow() {
     if (appending || rowAsRead_ != rowBuffer_) {
         const std::size_t kept = appending ? partialBytes : rowAsRead_.size();
         undo_.Push({RecordOffset(row), recordSize_, std::string(rowAsRead_.begin(), rowAsRead_.begin() + static_cast<std::ptrdiff_t>(kept))},
-                   row);
+                   row, std::string_view(reinterpret_cast<const char*>(rowBuffer_.data()), rowBuffer_.size()));
     }
     rowAsRead_ = rowBuffer_;
 }
@@ -325,7 +329,8 @@ void TableView::InsertRow() {
     // Row numbers are 16-bit: a full table takes no more.
     if (rows_ >= kMaxLines) return EnterField();
     const std::int32_t at = RecordOffset(curRow_);
-    if (ChangeFile({at, 0, std::string(recordSize_, '\0')})) undo_.Push({at, recordSize_, {}}, curRow_);
+    const std::string emptyRow(recordSize_, '\0');
+    if (ChangeFile({at, 0, emptyRow})) undo_.Push({at, recordSize_, {}}, curRow_, emptyRow);
     int x = delta.x;
     MoveToFirstField(x);
     if (x != delta.x) ScrollTo(x, delta.y);
@@ -344,15 +349,31 @@ void TableView::DeleteRow() {
         return RowsChanged(curRow_);
     }
     const std::int32_t at = RecordOffset(curRow_);
-    if (ChangeFile({at, recordSize_, {}})) undo_.Push({at, 0, std::string(bytes.begin(), bytes.end())}, curRow_);
+    if (ChangeFile({at, recordSize_, {}})) undo_.Push({at, 0, std::string(bytes.begin(), bytes.end())}, curRow_, {});
     RowsChanged(curRow_);
 }
 
 void TableView::UndoRowChange() {
     const auto last = undo_.Pop();
     if (!last) return EnterField();
+    // Another program's rows would be undone in place of the window's own.
+    if (!AsLeft(*last)) {
+        undo_ = UndoLog{};
+        textui::MessageBox(kChangedElsewhere, textui::mfError | textui::mfOKButton);
+        return RowsChanged(curRow_);
+    }
     ChangeFile(last->undo);
     RowsChanged(last->row);
+}
+
+bool TableView::AsLeft(const UndoLog::Entry& entry) {
+    stream_.Reset();
+    std::string replaced(static_cast<std::size_t>(entry.undo.removed), '\0');
+    stream_.Seek(entry.undo.position);
+    stream_.Read(replaced.data(), replaced.size());
+    const bool asLeft = stream_.status == textui::stOk && !stream_.ChangedElsewhere() && SumOf(replaced) == entry.replacedSum;
+    stream_.Reset();
+    return asLeft;
 }
 
 bool TableView::ChangeFile(const FileChange& change) {
@@ -360,6 +381,12 @@ bool TableView::ChangeFile(const FileChange& change) {
         if (ApplyChange(stream_, change)) {
             fileModified_ = true;
             return true;
+        }
+        // No retry can make a folder writable: the user is told why instead.
+        if (stream_.errorInfo == platform::kDosWriteProtected) {
+            stream_.Reset();
+            textui::MessageBox(kFolderReadOnly, textui::mfError | textui::mfOKButton);
+            return false;
         }
         if (IOError()) return false;
     }

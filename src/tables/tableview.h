@@ -105,6 +105,8 @@ private:
     void InsertRow();
     void DeleteRow();
     void UndoRowChange();
+    // Whether the file is as the window left it where the undo would change it.
+    bool AsLeft(const UndoLog::Entry& entry);
     bool ChangeFile(const FileChange& change);
     // After rows came or went: the rows counted again, the cursor on `row` (or the last).
     void RowsChanged(std::uint32_t row);

@@ -1,6 +1,6 @@
 #include "textui/dialogs.h"
 
-#include <cctype>
+#include "platform/cp852.h"
 
 namespace textui {
 namespace {
@@ -15,14 +15,12 @@ constexpr TPalette cpLabel = "\x07\x08\x09\x09";
 // The button's shadow: lower half block, full block, upper half block.
 constexpr char kShadowTop = '\xDC', kShadowSide = '\xDB', kShadowBottom = '\xDF';
 
-char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
-
 // A key chooses a control by Alt+its letter, or by the bare letter when the focused view
 // passed it on (the post-process phase).
 bool ChoosesByHotKey(const TEvent& event, char hot, const TGroup* owner) {
     if (hot == 0) return false;
     if (event.keyDown.keyCode == GetAltCode(hot)) return true;
-    return owner && owner->phase == Phase::phPostProcess && Upper(event.keyDown.CharCode()) == hot;
+    return owner && owner->phase == Phase::phPostProcess && platform::Cp852Upper(event.keyDown.CharCode()) == hot;
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "textui/drivers.h"
 
-#include <cctype>
+#include "platform/cp852.h"
 
 namespace textui {
 namespace {
@@ -76,7 +76,7 @@ int CStrLen(std::string_view text) {
 char HotKey(std::string_view text) {
     const auto tilde = text.find('~');
     if (tilde == std::string_view::npos || tilde + 1 >= text.size()) return 0;
-    return static_cast<char>(std::toupper(static_cast<unsigned char>(text[tilde + 1])));
+    return platform::Cp852Upper(text[tilde + 1]);
 }
 
 KeyCode GetAltCode(char c) {

@@ -1,8 +1,8 @@
 #include "textui/filelist.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "platform/cp852.h"
 #include "textui/msgbox.h"
 
 namespace textui {
@@ -10,11 +10,9 @@ namespace {
 
 using platform::dos::DirEntry;
 
-char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
-
 bool StartsWithNoCase(std::string_view name, std::string_view prefix) {
     return name.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), name.begin(),
-                                                      [](char a, char b) { return Upper(a) == Upper(b); });
+                                                      [](char a, char b) { return platform::Cp852Upper(a) == platform::Cp852Upper(b); });
 }
 
 bool IsParent(const DirEntry& entry) { return entry.directory && entry.name == ".."; }
@@ -121,7 +119,7 @@ bool TFileList::HandleSearchKey(const KeyDownEvent& key) {
     const bool directories =
         search_.empty() ? (key.shiftState & (platform::kbLeftShift | platform::kbRightShift)) != 0 || c == '.'
                         : searchDirectories_;
-    const std::string candidate = search_ + Upper(static_cast<char>(c));
+    const std::string candidate = search_ + platform::Cp852Upper(static_cast<char>(c));
     if (const int item = FindPrefix(candidate, directories); item >= 0) {
         FocusItem(item);
         search_ = candidate;

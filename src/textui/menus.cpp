@@ -1,7 +1,8 @@
 #include "textui/menus.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "platform/cp852.h"
 
 namespace textui {
 namespace {
@@ -15,8 +16,6 @@ constexpr std::uint16_t kNormal = 0x0301, kSelect = 0x0604, kNormDisabled = 0x02
 
 // What one pass of the menu loop decided.
 enum class MenuAction : std::uint8_t { doNothing, doSelect, doReturn };
-
-char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
 // Keys are judged by the command set as it is when they arrive. The items' disabled marks
 // follow it only when the program goes idle, so a key typed ahead of that, right after a
@@ -77,7 +76,7 @@ std::uint16_t TMenuView::ItemColors(const TMenuItem& item, bool selected) const 
 
 TMenuItem* TMenuView::FindItem(char ch) {
     if (!menu || ch == 0) return nullptr;
-    ch = Upper(ch);
+    ch = platform::Cp852Upper(ch);
     for (TMenuItem& item : menu->items)
         if (!item.IsSeparator() && !Unavailable(item) && textui::HotKey(item.name) == ch) return &item;
     return nullptr;

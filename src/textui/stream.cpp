@@ -51,6 +51,18 @@ void TDosStream::Init(std::string_view fileName, std::uint16_t mode) {
         return;
     }
     if (!file_.Open(fileName, *fileMode)) Error(stInitError, file_.LastError());
+    NoteAsLeft();
+}
+
+void TDosStream::NoteAsLeft() {
+    std::pair<std::int64_t, std::int64_t> stamp;
+    leftAs_.reset();
+    if (file_.IsOpen() && file_.Stamp(stamp.first, stamp.second)) leftAs_ = stamp;
+}
+
+bool TDosStream::ChangedElsewhere() {
+    std::pair<std::int64_t, std::int64_t> stamp;
+    return !leftAs_ || !file_.Stamp(stamp.first, stamp.second) || stamp != *leftAs_;
 }
 
 void TDosStream::Done() {
@@ -78,6 +90,7 @@ void TDosStream::Write(const void* buffer, std::size_t count) {
         Error(stWriteError, error);
         if (before) PutBack(*before);
     }
+    NoteAsLeft();
 }
 
 std::optional<TDosStream::CoveredBytes> TDosStream::Cover(std::size_t count) {
@@ -100,7 +113,10 @@ void TDosStream::PutBack(const CoveredBytes& covered) {
 
 bool TDosStream::Lock() {
     if (status != stOk) return false;
-    if (file_.Lock()) return true;
+    // Taking the lock may take back what a crash left half done, or open the file anew.
+    const bool locked = file_.Lock();
+    NoteAsLeft();
+    if (locked) return true;
     Error(stError, file_.LastError());
     return false;
 }
@@ -133,11 +149,13 @@ std::int32_t TDosStream::GetSize() {
 void TDosStream::Truncate() {
     const std::int32_t position = GetPos();
     if (position >= 0 && !file_.Truncate(position)) Error(stError, file_.LastError());
+    NoteAsLeft();
 }
 
 void TDosStream::Splice(std::int32_t position, std::int32_t removeCount, std::string_view insert) {
     if (status != stOk) return;
     if (const int error = SpliceFile(position, removeCount, insert)) Error(stWriteError, error);
+    NoteAsLeft();
 }
 
 int TDosStream::SpliceFile(std::int32_t position, std::int32_t removeCount, std::string_view insert) {

@@ -37,6 +37,9 @@ public:
     // status set, nothing; a file is replaced whole, so that no crash can leave it half done.
     virtual void Splice(std::int32_t position, std::int32_t removeCount, std::string_view insert) = 0;
     virtual void Flush() {}
+    // Whether something other than this stream changed its bytes since it last wrote them
+    // (or opened them): another program wrote the file, or its name now leads elsewhere.
+    virtual bool ChangedElsewhere() { return false; }
     // Records an error; the first one stays until Reset.
     virtual void Error(int code, int info);
     void Reset();
@@ -71,6 +74,9 @@ public:
     std::int32_t GetSize() override;
     void Truncate() override;
     void Splice(std::int32_t position, std::int32_t removeCount, std::string_view insert) override;
+    bool ChangedElsewhere() override;
+    // Whether the file's file system gave no lock when Lock asked for one.
+    bool LockUnsupported() const { return file_.LockUnsupported(); }
 
 protected:
     // The file accesses, one place for a test stream to fail them: 0 or a DOS error code.
@@ -87,8 +93,11 @@ private:
     };
     std::optional<CoveredBytes> Cover(std::size_t count);
     void PutBack(const CoveredBytes& covered);
+    // The file's size and time of change as this stream left them.
+    void NoteAsLeft();
 
     platform::DosFile file_;
+    std::optional<std::pair<std::int64_t, std::int64_t>> leftAs_;
 };
 
 // A stream over bytes in memory, with the same rules; it grows as it is written.

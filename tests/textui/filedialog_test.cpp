@@ -265,6 +265,15 @@ TEST_F(FileDialogTest, TypingInTheListFindsByPrefix) {
     }
 }
 
+// A letter of the code page finds its capital, as DOS shows every name.
+TEST_F(FileDialogTest, TypingALetterOfTheCodePageFindsItsCapital) {
+    std::ofstream(driveC() / "DRONVIK" / "TABELA" / "ŠOLA.DAT") << "1234";
+    auto dialog = MakeDialog();
+    Keys({kbTab, static_cast<KeyCode>(static_cast<unsigned char>("š"_cp[0]))});
+    Run(*dialog);
+    EXPECT_EQ(dialog->fileList->GetText(dialog->fileList->focused), std::string("ŠOLA.DAT"_cp));
+}
+
 TEST_F(FileDialogTest, InfoPaneShowsDirectoryAndFocusedEntry) {
     using namespace std::chrono;
     const fs::path tables = driveC() / "DRONVIK" / "TABELA";

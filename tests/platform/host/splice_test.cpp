@@ -12,13 +12,14 @@
 #include <sstream>
 
 #include "platform/file.h"
+#include "platform/rewrite.h"
 #include "support/headless_fixture.h"
 
 namespace {
 namespace fs = std::filesystem;
 using platform::DosFile;
 using platform::FileLock;
-using platform::SpliceStep;
+using platform::files::SpliceStep;
 
 const std::string kOld = std::string("HEADER") + std::string(200'000, 'a') + std::string(200'000, 'b');
 // Row-sized bytes in at the start of the b's, as an insert does.
@@ -77,7 +78,7 @@ TEST_F(Splice, AProcessKilledAtAnyStepLeavesTheOldFileOrTheNewWhole) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             killAt = c.killed;
-            platform::SetSpliceStepHook(KillAtStep);
+            platform::files::SetSpliceStepHook(KillAtStep);
             ::_exit(SpliceIn("C:\\T.DAT") ? 0 : 1);
         }
         int status = 0;
