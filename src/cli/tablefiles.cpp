@@ -64,6 +64,20 @@ std::optional<std::string> ReadWholeFile(const std::string& path, std::int64_t l
     return bytes;
 }
 
+namespace {
+
+// A link to nothing is refused: writing would put a file in the link's place.
+bool IsDanglingLink(const std::string& path, std::string& problem) {
+    std::error_code error;
+    const fs::path target(path);
+    if (!fs::is_symlink(target, error) || fs::exists(target, error)) return false;
+    problem = "cannot write " + path + ": it is a symbolic link to " + fs::read_symlink(target, error).string() +
+              ", which does not exist";
+    return true;
+}
+
+}  // namespace
+
 bool AtomicFile::Fail(int cause, std::string& problem) {
     problem = "cannot write " + path_ + ": " + Cause(cause);
     replacement_.Abandon();
@@ -73,13 +87,8 @@ bool AtomicFile::Fail(int cause, std::string& problem) {
 
 bool AtomicFile::Open(const std::string& path, std::string& problem) {
     path_ = path;
-    std::error_code error;
+    if (IsDanglingLink(path, problem)) return false;
     const fs::path target(path);
-    if (fs::is_symlink(target, error) && !fs::exists(target, error)) {
-        problem = "cannot write " + path + ": it is a symbolic link to " + fs::read_symlink(target, error).string() +
-                  ", which does not exist";
-        return false;
-    }
     struct stat existing {};
     const bool exists = ::stat(path.c_str(), &existing) == 0;
     if (exists && S_ISDIR(existing.st_mode)) return Fail(EISDIR, problem);
@@ -128,6 +137,7 @@ bool ReplaceTable(const std::string& path, std::string_view bytes, std::string& 
         return false;
     };
     files::Place place;
+    if (IsDanglingLink(path, problem)) return false;
     if (!files::PlaceOf(path, place, cause)) return fail();
     files::File table = files::OpenRegularAt(place.folder.fd(), place.name, O_RDWR, files::kNoLimit, cause);
     if (!table.IsOpen() && cause != ENOENT) return fail();

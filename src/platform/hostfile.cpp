@@ -101,12 +101,13 @@ void File::Close() {
 File OpenRegularAt(int folder, const std::string& name, int flags, std::int64_t limit, int& error) {
     // What is not a regular file is refused before it is opened: opening a device can act.
     struct stat info {};
-    if (::fstatat(folder, name.c_str(), &info, 0) == 0 && !S_ISREG(info.st_mode)) return Refuse(error, kNotRegular);
+    if (::fstatat(folder, name.c_str(), &info, 0) == 0 && !S_ISREG(info.st_mode))
+        return Refuse(error, S_ISDIR(info.st_mode) ? EISDIR : kNotRegular);
     if (Faulted()) return Refuse(error, errno);
     File file(::openat(folder, name.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
     if (!file.IsOpen()) return Refuse(error, errno == ENXIO ? kNotRegular : errno);
     if (::fstat(file.fd(), &info) != 0) return Refuse(error, errno);
-    if (!S_ISREG(info.st_mode)) return Refuse(error, kNotRegular);
+    if (!S_ISREG(info.st_mode)) return Refuse(error, S_ISDIR(info.st_mode) ? EISDIR : kNotRegular);
     if (info.st_size > limit) return Refuse(error, kTooLarge);
     ::fcntl(file.fd(), F_SETFL, ::fcntl(file.fd(), F_GETFL) & ~O_NONBLOCK);
     error = 0;

@@ -20,9 +20,10 @@ namespace {
 
 constexpr std::uint8_t kRowColor = 1, kFieldColor = 2, kSeparatorColor = 5;
 
-constexpr std::string_view kChangedElsewhere = "\x03Tabelo je medtem spremenil drug program :\n\x03vrnitev ni mogoča !"_cp;
+constexpr std::string_view kChangedElsewhere =
+    "\x03Tabelo je medtem spremenil\n\x03drug program :\n\x03vrnitev ni mogoča !"_cp;
 constexpr std::string_view kFolderReadOnly =
-    "\x03Mapa tabele je samo za branje :\n\x03vrstic ni mogoče vstavljati ali brisati !"_cp;
+    "\x03Mapa tabele je samo za branje :\n\x03vrstic ni mogoče vstavljati\n\x03ali brisati !"_cp;
 
 // Returned, not held in a local: clang 14 crashes on a std::string local made from a _cp
 // literal (printing its failed constant evaluation).

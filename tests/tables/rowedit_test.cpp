@@ -2,6 +2,9 @@
 // file's bytes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -15,6 +18,7 @@ namespace {
 
 using namespace platform;
 using tables_testing::Bytes;
+namespace fs = std::filesystem;
 
 // Row k of the fixture table: its time k, its comment the letter; '_' an inserted row (all
 // zero bytes), '7' row A with the time 7 typed over its 1, 'K' the end row.
@@ -215,6 +219,88 @@ TEST_F(RowEditTest, AFailedRewriteLeavesTheTableAsItWas) {
     EXPECT_EQ(Body(), Rows("ABC"));
     EXPECT_EQ(view.RowCount(), 3u);
     EXPECT_EQ(view.CurRow(), 0);
+}
+
+// What the program showed when another program had changed the table: the error line
+// (answered Esc) or a box (answered Enter).
+std::vector<std::string> shownRefusals;
+void AnswerRefusals() {
+    const TextScreen& screen = answeringHost->Screen();
+    if (screen.RowText(24).find("Device access error") != std::string::npos) {
+        shownRefusals.push_back("Device access error");
+        answeringHost->PushKey(kbEsc);
+        return;
+    }
+    for (int row = 0; row < TextScreen::kRows; ++row) {
+        if (Cp852ToUtf8(screen.RowText(row)).find("Tabelo je medtem spremenil") == std::string::npos) continue;
+        shownRefusals.push_back("Tabelo je medtem spremenil");
+        answeringHost->PushKey(kbEnter);
+        return;
+    }
+}
+
+// Another program changes the table while a window has it open; the window's next insert,
+// delete or undo must not write over what the name leads to now.
+TEST_F(RowEditTest, ATableChangedByAnotherProgramIsNotWrittenOver) {
+    const fs::path outside = driveC().string() + "-outside.DAT";
+    const std::string header(tables::kGeneralTable.FileHeader);
+    const auto writeHost = [](const fs::path& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    };
+    struct Case {
+        const char* name;
+        const char* opened;
+        std::vector<KeyCode> before;  // the window's own change first
+        std::function<void()> otherProgram;
+        KeyCode key;
+        std::string shown;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"replaced by rename", "G.DAT", {},
+         [&] {
+             writeHost(driveC() / "G.NEW", header + Rows("XY"));
+             fs::rename(driveC() / "G.NEW", driveC() / "G.DAT");
+         },
+         kbCtrlIns, "Device access error", [&] { EXPECT_EQ(Body(), Rows("XY")); }},
+        {"rewritten in place", "G.DAT", {kbCtrlIns},
+         [&] { writeHost(driveC() / "G.DAT", header + Rows("XYZ")); },
+         kbAltBack, "Tabelo je medtem spremenil", [&] { EXPECT_EQ(Body(), Rows("XYZ")); }},
+        {"deleted while open", "G.DAT", {},
+         [&] { fs::remove(driveC() / "G.DAT"); },
+         kbCtrlIns, "Device access error", [&] { EXPECT_FALSE(fs::exists(driveC() / "G.DAT")); }},
+        {"a link pointed outside the drive", "L.DAT", {},
+         [&] {
+             writeHost(outside, header + Rows("XY"));
+             fs::remove(driveC() / "L.DAT");
+             fs::create_symlink(outside, driveC() / "L.DAT");
+         },
+         kbCtrlIns, "Device access error",
+         [&] {
+             EXPECT_EQ(Body(), Rows("ABC"));
+             std::ifstream in(outside, std::ios::binary);
+             EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), header + Rows("XY"));
+         }},
+    };
+    answeringHost = &host();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteTable("G.DAT", tkGeneral, Rows("ABC"));
+        fs::remove(driveC() / "L.DAT");
+        fs::create_symlink("G.DAT", driveC() / "L.DAT");
+        TableWindow& window = OpenWindow(tkGeneral, OpenStream(std::string("C:\\") + c.opened));
+        for (KeyCode key : c.before) host().PushKey(key);
+        Run();
+        c.otherProgram();
+        shownRefusals.clear();
+        host().SetTickHandler(AnswerRefusals);
+        Press(c.key);
+        host().SetTickHandler(nullptr);
+        EXPECT_EQ(shownRefusals, std::vector<std::string>{c.shown});
+        c.check();
+        window.Close();
+    }
+    fs::remove(outside);
 }
 
 }  // namespace
