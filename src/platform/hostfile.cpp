@@ -68,7 +68,7 @@ bool IsCopyOf(std::string_view entry, std::string_view name) {
 std::string ErrorText(int error) {
     switch (error) {
     case kNotRegular: return "not a regular file";
-    case kTooLarge: return "larger than a table can be";
+    case kTooLarge: return "too large for a table";
     case kMoved: return "the file was moved, replaced or deleted meanwhile";
     default: return std::strerror(error);
     }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "card/card.h"
@@ -202,6 +203,89 @@ TEST_F(TableCommands, LoadRefusesATableOpenElsewhere) {
         EXPECT_EQ(Get("TABELA/ODPRTA.DAT"), "open");
     }
     EXPECT_EQ(Run({"load", Path("proba.txt"), Path("TABELA/ODPRTA.DAT")}), 0) << err.str();
+}
+
+// What is not a regular file, or is larger than any table, is refused at once and
+// without reading it: a FIFO would block the tool for ever, a device would grow it without
+// end. A FIFO or a device as load's target is not written into either.
+TEST_F(TableCommands, ToolsRefuseFifosDevicesAndHugeFilesAtOnce) {
+    ASSERT_EQ(::mkfifo(Path("TABELA/FIFO.DAT").c_str(), 0644), 0);
+    fs::create_symlink("/dev/zero", Path("TABELA/NULA.DAT"));
+    std::ofstream(Path("TABELA/VELIKA.DAT"));
+    fs::resize_file(Path("TABELA/VELIKA.DAT"), std::uintmax_t{1} << 30);  // sparse: no disk taken
+    Put("TABELA/REF.DAT", GeneralTable({"KONEC"}));
+    ASSERT_EQ(Run({"dump", Path("TABELA/REF.DAT")}), 0);
+    Put("ref.txt", out.str());
+    struct Case {
+        std::vector<std::string> args;
+        std::string refused;  // the file named in the refusal
+        const char* why;
+    };
+    std::vector<Case> cases;
+    for (const char* name : {"FIFO.DAT", "NULA.DAT", "VELIKA.DAT"}) {
+        const std::string input = Path(std::string("TABELA/") + name);
+        const char* why = std::string(name) == "VELIKA.DAT" ? "too large for a table" : "not a regular file";
+        for (const char* tool : {"dump", "check", "run"}) cases.push_back({{tool, input}, input, why});
+        cases.push_back({{"compare", input, Path("TABELA/REF.DAT")}, input, why});
+        cases.push_back({{"compare", Path("TABELA/REF.DAT"), input}, input, why});
+        cases.push_back({{"load", input, Path("TABELA/NOVA.DAT")}, input, why});
+    }
+    cases.push_back({{"load", Path("ref.txt"), Path("TABELA/FIFO.DAT")}, Path("TABELA/FIFO.DAT"), "not a regular file"});
+    cases.push_back({{"load", Path("ref.txt"), Path("TABELA/NULA.DAT")}, Path("TABELA/NULA.DAT"), "not a regular file"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1] + " " + c.args.back());
+        EXPECT_EQ(Run(c.args), 2);
+        EXPECT_NE(err.str().find(c.refused + ": " + c.why + "\n"), std::string::npos) << err.str();
+    }
+    EXPECT_FALSE(fs::exists(Path("TABELA/NOVA.DAT")));
+    EXPECT_TRUE(fs::is_fifo(Path("TABELA/FIFO.DAT")));
+    EXPECT_TRUE(fs::is_symlink(Path("TABELA/NULA.DAT")));
+
+    // In a class folder the FIFO is one student that cannot be run; the others are compared.
+    fs::create_directories(Path("RAZRED"));
+    ASSERT_EQ(Run({"load", Path("ref.txt"), Path("RAZRED/ANA.DAT")}), 0) << err.str();
+    ASSERT_EQ(::mkfifo(Path("RAZRED/BOR.DAT").c_str(), 0644), 0);
+    EXPECT_EQ(Run({"compare", Path("TABELA/REF.DAT"), Path("RAZRED")}), 1);
+    EXPECT_EQ(out.str(), "ANA.DAT: agrees\nBOR.DAT: cannot be run: cannot read " + Path("RAZRED/BOR.DAT") +
+                             ": not a regular file\n");
+}
+
+// Each student's line leaves the tool when it is written, so that what was said of the
+// students before is never lost in a buffer when a later one takes long or fails.
+TEST_F(TableCommands, AClassComparisonFlushesEachStudentsLine) {
+    // A stream buffer that records how much had been written at each flush.
+    struct Recording : std::stringbuf {
+        std::vector<std::size_t> flushedAt;
+        int sync() override {
+            flushedAt.push_back(str().size());
+            return 0;
+        }
+    };
+    Put("TABELA/REF.DAT", GeneralTable({"KONEC"}));
+    ASSERT_EQ(Run({"dump", Path("TABELA/REF.DAT")}), 0);
+    Put("ref.txt", out.str());
+    fs::create_directories(Path("RAZRED"));
+    for (const char* student : {"RAZRED/ANA.DAT", "RAZRED/BOR.DAT", "RAZRED/CENE.DAT"})
+        ASSERT_EQ(Run({"load", Path("ref.txt"), Path(student)}), 0) << err.str();
+    for (const char* tool : {"compare", "check"}) {
+        SCOPED_TRACE(tool);
+        Recording recorded;
+        std::ostream output(&recorded);
+        std::ostringstream errors;
+        const std::vector<std::string> args =
+            std::string(tool) == "compare"
+                ? std::vector<std::string>{tool, Path("TABELA/REF.DAT"), Path("RAZRED")}
+                : std::vector<std::string>{tool, Path("RAZRED/ANA.DAT"), Path("RAZRED/BOR.DAT"), Path("RAZRED/CENE.DAT")};
+        RunTool(args, output, errors);
+        std::vector<std::size_t> lineEnds;
+        const std::string text = recorded.str();
+        for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
+            lineEnds.push_back(at + 1);
+        EXPECT_GE(lineEnds.size(), 3u) << text;
+        for (std::size_t end : lineEnds)
+            EXPECT_NE(std::find(recorded.flushedAt.begin(), recorded.flushedAt.end(), end), recorded.flushedAt.end())
+                << "flushed after " << end << " bytes of\n" << text;
+    }
 }
 
 // Through a link the file it names is replaced; its permissions stay.
