@@ -131,29 +131,11 @@ bool WriteWholeFile(const std::string& path, std::string_view bytes, std::string
 }
 
 bool ReplaceTable(const std::string& path, std::string_view bytes, std::string& problem) {
-    int cause = 0;
-    const auto fail = [&] {
-        problem = "cannot write " + path + ": " + Cause(cause);
-        return false;
-    };
-    files::Place place;
     if (IsDanglingLink(path, problem)) return false;
-    if (!files::PlaceOf(path, place, cause)) return fail();
-    files::File table = files::OpenRegularAt(place.folder.fd(), place.name, O_RDWR, files::kNoLimit, cause);
-    if (!table.IsOpen() && cause != ENOENT) return fail();
-    files::RemoveLeftovers(place);
-    if (!table.IsOpen()) {
-        files::Replacement made;
-        return (made.Begin(place, nullptr, cause) && files::Write(made.file(), bytes, cause) &&
-                made.Commit(nullptr, cause)) ||
-               fail();
-    }
-    struct stat old {};
-    if (::fstat(table.fd(), &old) != 0) return cause = errno, fail();
-    const auto stillNamed = [&] { return files::StillNamed(place, table) ? 0 : files::kMoved; };
-    return (files::RecoverJournal(table, place, cause) &&
-            files::SpliceFile(table, place, {0, old.st_size, bytes}, false, stillNamed, cause)) ||
-           fail();
+    int cause = 0;
+    if (files::ReplaceWhole(path, bytes, cause)) return true;
+    problem = "cannot write " + path + ": " + Cause(cause);
+    return false;
 }
 
 std::span<const std::uint8_t> AsBytes(std::string_view bytes) {

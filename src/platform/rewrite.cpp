@@ -161,6 +161,23 @@ bool SpliceFile(File& file, const Place& place, const SpliceRange& range, bool l
     return inPlaceInstead && InPlace(file, place, old, range, stillValid, error);
 }
 
+bool ReplaceWhole(const std::filesystem::path& path, std::string_view bytes, int& error) {
+    Place place;
+    if (!PlaceOf(path, place, error)) return false;
+    File file = OpenRegularAt(place.folder.fd(), place.name, O_RDWR, kNoLimit, error);
+    if (!file.IsOpen() && error != ENOENT) return false;
+    RemoveLeftovers(place);
+    if (!file.IsOpen()) {
+        Replacement made;
+        return made.Begin(place, nullptr, error) && Write(made.file(), bytes, error) && made.Commit(nullptr, error);
+    }
+    struct stat old {};
+    if (::fstat(file.fd(), &old) != 0) return Fail(error, errno);
+    const auto stillNamed = [&] { return StillNamed(place, file) ? 0 : kMoved; };
+    return RecoverJournal(file, place, error) &&
+           SpliceFile(file, place, {0, old.st_size, bytes}, false, stillNamed, error);
+}
+
 bool RecoverJournal(const File& file, const Place& place, int& error) {
     File journal(::openat(place.folder.fd(), JournalName(place).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!journal.IsOpen()) return true;

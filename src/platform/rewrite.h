@@ -6,6 +6,7 @@
 // copied to a journal beside the file (".NAME-journal") and synced, so that until the new
 // bytes are whole the old ones can be put back; the next open under the lock does that.
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string_view>
 
@@ -27,6 +28,11 @@ struct SpliceRange {
 // the old bytes go: 0, or the error that refuses the change. On failure the file is as it was.
 bool SpliceFile(File& file, const Place& place, const SpliceRange& range, bool locked,
                 const std::function<int()>& stillValid, int& error);
+
+// A file's bytes replaced by `bytes` whole, as SpliceFile would, or a new file made when
+// there is none yet; what is there must be a regular file. Copies a crash left beside it
+// are removed first: the caller holds its lock, or nobody else writes it.
+bool ReplaceWhole(const std::filesystem::path& path, std::string_view bytes, int& error);
 
 // The moments between the steps of a splice, for tests that end the program there.
 enum class SpliceStep : std::uint8_t {

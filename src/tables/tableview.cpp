@@ -344,11 +344,13 @@ void TableView::DeleteRow() {
     static constexpr textui::TMessageButton kButtons[] = {{"~D~a", textui::cmYes}, {"~N~e", textui::cmNo}};
     std::vector<std::uint8_t> bytes(recordSize_, 0);
     if (textui::MessageBox(DeleteQuestion(curRow_ + 1u), textui::mfConfirmation, kButtons, hcDeleteRow) !=
-            textui::cmYes ||
-        !(SeekRow(curRow_) && ReadRow(bytes))) {
+        textui::cmYes) {
         stream_.Reset();
         return RowsChanged(curRow_);
     }
+    // The row is kept for the undo: a delete whose row cannot be read is retried or given up.
+    while (!(SeekRow(curRow_) && ReadRow(bytes)))
+        if (IOError()) return RowsChanged(curRow_);
     const std::int32_t at = RecordOffset(curRow_);
     if (ChangeFile({at, recordSize_, {}})) undo_.Push({at, 0, std::string(bytes.begin(), bytes.end())}, curRow_, {});
     RowsChanged(curRow_);
