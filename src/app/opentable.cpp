@@ -72,6 +72,7 @@ std::optional<std::string> ChooseTableFile(std::string_view wildCard) {
     captions.clear = "~B~risi";
     captions.cancel = "Ponovi";
     captions.help = "Pomoč"_cp;
+    captions.noLocks = "brez zaklepanja";
     auto dialog = TProgram::application->ValidView(std::make_unique<TFileDialog>(
         wildCard, "PROGRAMSKA SEKVENCNA DATOTEKA", "~I~me", fdOpenButton | fdOKButton | fdHelpButton, 100, captions));
     if (!dialog) return std::nullopt;

@@ -87,7 +87,7 @@ bool DosFile::Open(std::string_view dosPath, Mode mode) {
 void DosFile::Close() {
     file_.Close();
     place_ = {};
-    locked_ = lockUnsupported_ = false;
+    locked_ = false;
 }
 
 long DosFile::Read(void* buffer, std::size_t count) {
@@ -137,7 +137,6 @@ bool DosFile::Lock() {
         }
         if (StillNamed()) {
             locked_ = outcome == files::LockOutcome::Taken;
-            lockUnsupported_ = outcome == files::LockOutcome::Unsupported;
             break;
         }
         const std::string dosPath = dosPath_;

@@ -52,8 +52,6 @@ public:
     // over it meanwhile), copies a crash left beside it are removed and a rewrite in place
     // that a crash cut short is taken back.
     bool Lock();
-    // Whether the last Lock found no locks on the file's file system.
-    bool LockUnsupported() const { return lockUnsupported_; }
     // Whether the open file is the one at `dosPath` (the same file under any name).
     bool Is(std::string_view dosPath) const;
     // Whether the name it was opened by still leads to it, inside the drive.
@@ -79,7 +77,6 @@ private:
     Mode mode_ = Mode::ReadOnly;
     mutable int error_ = 0;
     bool locked_ = false;
-    bool lockUnsupported_ = false;
 };
 
 // Whether files in the DOS folder can be locked (some network and FUSE file systems cannot).

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/dos.h"
+#include "platform/file.h"
 #include "textui/history.h"
 #include "textui/msgbox.h"
 
@@ -119,7 +120,8 @@ private:
 // Row 0 the listed directory and wildcard, row 1 the focused entry.
 class TFileInfoPane : public TView {
 public:
-    TFileInfoPane(const TRect& bounds, const TFileDialog& dialog) : TView(bounds), dialog_(dialog) {
+    TFileInfoPane(const TRect& bounds, const TFileDialog& dialog, std::string_view noLocks)
+        : TView(bounds), dialog_(dialog), noLocks_(noLocks) {
         eventMask |= evBroadcast;
     }
 
@@ -130,8 +132,11 @@ public:
         for (int row = 0; row < size.y; ++row) {
             TDrawBuffer buffer;
             buffer.MoveChar(0, ' ', color, size.x);
-            if (row == 0)
+            if (row == 0) {
                 buffer.MoveStr(1, platform::dos::FExpand(dialog_.directory + dialog_.wildCard), color);
+                if (!noLocks_.empty() && !platform::LocksWorkIn(dialog_.directory))
+                    buffer.MoveStr(std::max(0, size.x - 2 - static_cast<int>(noLocks_.size())), " " + noLocks_, color);
+            }
             if (row == 1 && entry_) buffer.MoveStr(1, FileInfoLine(*entry_), color);
             WriteLine(0, row, size.x, 1, buffer);
         }
@@ -150,6 +155,7 @@ public:
 
 private:
     const TFileDialog& dialog_;
+    std::string noLocks_;
     std::optional<DirEntry> entry_;
 };
 
@@ -192,7 +198,7 @@ TFileDialog::TFileDialog(std::string_view aWildCard, std::string_view aTitle, st
         buttonFlags = bfNormal;
         place.Move(0, 3);
     }
-    Insert(std::make_unique<TFileInfoPane>(TRect(1, 16, 48, 18), *this));
+    Insert(std::make_unique<TFileInfoPane>(TRect(1, 16, 48, 18), *this, captions.noLocks));
 
     // The name line is selected first, so the listing does not overwrite the wildcard.
     fileName->Select();

@@ -27,6 +27,10 @@ struct TFileDialogCaptions {
     std::string_view clear = "~C~lear";
     std::string_view cancel = "Cancel";
     std::string_view help = "Help";
+    // Shown at the end of the info pane's first line while the listed folder's file system
+    // has no file locks (some network and FUSE ones): two programs could then change one
+    // file at once. Empty: no note.
+    std::string_view noLocks = "";
 };
 
 class TFileDialog : public TDialog {

@@ -75,8 +75,6 @@ public:
     void Truncate() override;
     void Splice(std::int32_t position, std::int32_t removeCount, std::string_view insert) override;
     bool ChangedElsewhere() override;
-    // Whether the file's file system gave no lock when Lock asked for one.
-    bool LockUnsupported() const { return file_.LockUnsupported(); }
 
 protected:
     // The file accesses, one place for a test stream to fail them: 0 or a DOS error code.

@@ -10,6 +10,7 @@
 
 #include "dialog_runner.h"
 #include "platform/dos.h"
+#include "platform/hostfile.h"
 
 namespace {
 
@@ -300,6 +301,23 @@ TEST_F(FileDialogTest, InfoPaneShowsDirectoryAndFocusedEntry) {
     };
     for (std::size_t pause = 0; pause < 4; ++pause)
         EXPECT_EQ(DialogText(pause, 17, 1, 48), Pad(rows[pause], 47));
+}
+
+// Where the file system has no locks, the pane's first line says so at its end.
+TEST_F(FileDialogTest, AFolderWithoutLocksIsNoted) {
+    TFileDialogCaptions captions = slovene;
+    captions.noLocks = "brez zaklepanja";
+    for (const bool locks : {true, false}) {
+        SCOPED_TRACE(locks ? "locks" : "no locks");
+        files::PretendLocksUnsupported(!locks);
+        auto dialog = std::make_unique<TFileDialog>("*.dat", "PROGRAMSKA SEKVENCNA DATOTEKA", "~I~me", tableButtons, 100,
+                                                    captions);
+        Keys({kbTab});
+        Run(*dialog);
+        files::PretendLocksUnsupported(false);
+        const std::string path = " C:\\DRONVIK\\TABELA\\*.dat";
+        EXPECT_EQ(DialogText(locks ? 0 : 1, 16, 1, 48), locks ? Pad(path, 47) : Pad(path, 31) + "brez zaklepanja ");
+    }
 }
 
 TEST_F(FileDialogTest, TooManyFilesWarnsAndKeepsTheFirst) {
