@@ -205,6 +205,20 @@ TEST_F(TableCommands, LoadRefusesATableOpenElsewhere) {
     EXPECT_EQ(Run({"load", Path("proba.txt"), Path("TABELA/ODPRTA.DAT")}), 0) << err.str();
 }
 
+// A copy that a killed workbench left beside the table goes when load replaces the table;
+// one that a running program holds stays.
+TEST_F(TableCommands, LoadRemovesCopiesACrashLeft) {
+    Put("TABELA/PROBA.DAT", GeneralTable({"KONEC"}));
+    ASSERT_EQ(Run({"dump", Path("TABELA/PROBA.DAT")}), 0);
+    Put("proba.txt", out.str());
+    Put("TABELA/.PROBA.DAT.dead01", "left by a crash");
+    Put("TABELA/.PROBA.DAT.live01", "being written");
+    const platform::FileLock writing = platform::FileLock::Try(Path("TABELA/.PROBA.DAT.live01"));
+    ASSERT_EQ(Run({"load", Path("proba.txt"), Path("TABELA/PROBA.DAT")}), 0) << err.str();
+    EXPECT_FALSE(fs::exists(Path("TABELA/.PROBA.DAT.dead01")));
+    EXPECT_TRUE(fs::exists(Path("TABELA/.PROBA.DAT.live01")));
+}
+
 // What is not a regular file, or is larger than any table, is refused at once and
 // without reading it: a FIFO would block the tool for ever, a device would grow it without
 // end. A FIFO or a device as load's target is not written into either.

@@ -36,6 +36,21 @@ TEST_F(FileLocks, OneOpenHoldsTheLockUntilItCloses) {
     EXPECT_TRUE(table.Lock());
 }
 
+// Another program renamed a new file over the table between the open and the lock: the
+// lock must be on the file the name leads to now, not on the one that no longer has it.
+TEST_F(FileLocks, ALockTakenAfterTheNameMovedOnIsOnTheNewFile) {
+    platform::DosFile table;
+    ASSERT_TRUE(table.Open("C:\\T.DAT", platform::DosFile::Mode::ReadWrite));
+    std::ofstream(driveC() / "NEW.DAT") << "newer";
+    fs::rename(driveC() / "NEW.DAT", Host());
+    ASSERT_TRUE(table.Lock());
+    EXPECT_TRUE(table.Is("C:\\T.DAT"));
+    EXPECT_EQ(FileLock::Try(Host()).state(), FileLock::State::HeldElsewhere);
+    char bytes[5] = {};
+    EXPECT_EQ(table.Read(bytes, sizeof bytes), 5);
+    EXPECT_EQ(std::string(bytes, 5), "newer");
+}
+
 }  // namespace
 
 namespace {
