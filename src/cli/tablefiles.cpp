@@ -45,7 +45,9 @@ public:
     }
     bool ReadRest(std::string& bytes, std::string& problem) {
         int error = 0;
-        return files::ReadRest(file_, bytes, error) || (Fail(error, problem), false);
+        if (files::ReadRest(file_, bytes, error)) return true;
+        Fail(error, problem);
+        return false;
     }
 
 private:

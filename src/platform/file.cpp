@@ -93,7 +93,10 @@ void DosFile::Close() {
 long DosFile::Read(void* buffer, std::size_t count) {
     std::size_t got = 0;
     int error = 0;
-    if (!files::Read(file_, buffer, count, got, error)) return Failed(error), -1;
+    if (!files::Read(file_, buffer, count, got, error)) {
+        Failed(error);
+        return -1;
+    }
     return static_cast<long>(got);
 }
 
@@ -117,7 +120,10 @@ std::int64_t DosFile::Position() const {
 
 std::int64_t DosFile::Size() const {
     struct stat info {};
-    if (::fstat(file_.fd(), &info) != 0) return Failed(errno), -1;
+    if (::fstat(file_.fd(), &info) != 0) {
+        Failed(errno);
+        return -1;
+    }
     return info.st_size;
 }
 

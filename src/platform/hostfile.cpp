@@ -164,14 +164,7 @@ bool ReadAt(const File& file, std::int64_t position, void* buffer, std::size_t c
 namespace {
 
 // pwrite at `position`, or write at the file's offset when it is negative.
-bool WriteOut(const File& file, std::int64_t position, std::string_view bytes, int& error) {
-    if (Faulted()) {
-        // Half of it lands, as on a disk that fills up.
-        const int cause = errno;
-        int ignored = 0;
-        WriteOut(file, position, bytes.substr(0, bytes.size() / 2), ignored);
-        return Fail(error, cause);
-    }
+bool WriteRaw(const File& file, std::int64_t position, std::string_view bytes, int& error) {
     while (!bytes.empty()) {
         const ssize_t n = position < 0 ? ::write(file.fd(), bytes.data(), bytes.size())
                                        : ::pwrite(file.fd(), bytes.data(), bytes.size(), static_cast<off_t>(position));
@@ -181,6 +174,14 @@ bool WriteOut(const File& file, std::int64_t position, std::string_view bytes, i
         if (position >= 0) position += n;
     }
     return true;
+}
+
+bool WriteOut(const File& file, std::int64_t position, std::string_view bytes, int& error) {
+    if (!Faulted()) return WriteRaw(file, position, bytes, error);
+    // Half of it lands, as on a disk that fills up.
+    const int cause = errno;
+    WriteRaw(file, position, bytes.substr(0, bytes.size() / 2), error);
+    return Fail(error, cause);
 }
 
 }  // namespace
@@ -284,10 +285,14 @@ bool Replacement::KeepsOwner(const struct stat& like) const {
 }
 
 bool Replacement::Commit(const std::function<int()>& beforeRename, int& error) {
-    if (!file_.IsOpen() || !Sync(file_, error)) return Abandon(), false;
-    if (const int refused = beforeRename ? beforeRename() : 0) return Abandon(), Fail(error, refused);
-    if (Faulted() || ::renameat(place_->folder.fd(), temporary_.c_str(), place_->folder.fd(), place_->name.c_str()) != 0) {
-        const int cause = errno;
+    const int refused = !file_.IsOpen() ? EBADF
+                        : !Sync(file_, error) ? error
+                        : beforeRename ? beforeRename()
+                                       : 0;
+    const bool renamed = refused == 0 && !Faulted() &&
+                         ::renameat(place_->folder.fd(), temporary_.c_str(), place_->folder.fd(), place_->name.c_str()) == 0;
+    if (!renamed) {
+        const int cause = refused ? refused : errno;
         Abandon();
         return Fail(error, cause);
     }
