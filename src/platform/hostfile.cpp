@@ -40,6 +40,18 @@ File Refuse(int& error, int cause) {
     return {};
 }
 
+// In the browser fsync stores the whole drive into IndexedDB asynchronously, which a call
+// from the page while the program sleeps cannot make; the page stores every change itself
+// shortly after it is made.
+int FsyncOf(int fd) {
+#ifdef __EMSCRIPTEN__
+    (void)fd;
+    return 0;
+#else
+    return ::fsync(fd);
+#endif
+}
+
 // Pieces of this size bound the memory a copy or a stream takes.
 constexpr std::size_t kPieceBytes = 64 * 1024;
 
@@ -198,7 +210,7 @@ bool Truncate(const File& file, std::int64_t size, int& error) {
 }
 
 bool Sync(const File& file, int& error) {
-    if (Faulted() || ::fsync(file.fd()) != 0) return Fail(error, errno);
+    if (Faulted() || FsyncOf(file.fd()) != 0) return Fail(error, errno);
     return true;
 }
 
@@ -298,7 +310,7 @@ bool Replacement::Commit(const std::function<int()>& beforeRename, int& error) {
     }
     temporary_.clear();
     // The new name is in place; a folder that cannot be synced only makes it less durable.
-    ::fsync(place_->folder.fd());
+    FsyncOf(place_->folder.fd());
     return true;
 }
 

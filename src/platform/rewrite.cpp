@@ -106,7 +106,8 @@ bool Restore(const File& file, const File& journal, const JournalHeader& header,
 
 void RemoveJournal(const Place& place) {
     ::unlinkat(place.folder.fd(), JournalName(place).c_str(), 0);
-    ::fsync(place.folder.fd());
+    int ignored = 0;
+    Sync(place.folder, ignored);  // a journal back after a power cut only takes the file back to its old bytes
 }
 
 bool InPlace(const File& file, const Place& place, const struct stat& old, const SpliceRange& range,
