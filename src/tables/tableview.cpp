@@ -20,10 +20,11 @@ namespace {
 
 constexpr std::uint8_t kRowColor = 1, kFieldColor = 2, kSeparatorColor = 5;
 
+// Each line centred ("\x03"), the literal split so that no letter joins its hex escape.
 constexpr std::string_view kChangedElsewhere =
-    "\x03Tabelo je medtem spremenil\n\x03drug program :\n\x03vrnitev ni mogoča !"_cp;
+    "\x03" "Tabelo je medtem spremenil\n" "\x03" "drug program :\n" "\x03" "vrnitev ni mogoča !"_cp;
 constexpr std::string_view kFolderReadOnly =
-    "\x03Mapa tabele je samo za branje :\n\x03vrstic ni mogoče vstavljati\n\x03ali brisati !"_cp;
+    "\x03" "Mapa tabele je samo za branje :\n" "\x03" "vrstic ni mogoče vstavljati\n" "\x03" "ali brisati !"_cp;
 
 // Returned, not held in a local: clang 14 crashes on a std::string local made from a _cp
 // literal (printing its failed constant evaluation).

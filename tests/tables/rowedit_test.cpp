@@ -2,6 +2,7 @@
 // file's bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -301,6 +302,44 @@ TEST_F(RowEditTest, ATableChangedByAnotherProgramIsNotWrittenOver) {
         window.Close();
     }
     fs::remove(outside);
+}
+
+// A table whose folder lets no file be made beside it: an insert is refused with a box that
+// says why, since no retry could make the folder writable.
+TEST_F(RowEditTest, AnInsertInAReadOnlyFolderIsRefusedWithoutARetry) {
+    class ReadOnlyFolder final : public textui::TMemoryStream {
+    public:
+        using TMemoryStream::TMemoryStream;
+        void Splice(std::int32_t, std::int32_t, std::string_view) override {
+            Error(textui::stWriteError, kDosWriteProtected);
+        }
+    };
+    ReadOnlyFolder stream(std::string(tables::kGeneralTable.FileHeader) + Rows("ABC"));
+    TableWindow& window = OpenWindow(tkGeneral, stream);
+    std::vector<std::string> shown;
+    answeringHost = &host();
+    static std::vector<std::string>* seen;
+    seen = &shown;
+    host().SetTickHandler([] {
+        const TextScreen& screen = answeringHost->Screen();
+        if (screen.RowText(24).find("Device access error") != std::string::npos) {
+            seen->push_back("Device access error");
+            answeringHost->PushKey(kbEsc);
+        }
+        for (int row = 0; row < TextScreen::kRows; ++row)
+            if (screen.RowText(row).find("samo za branje") != std::string::npos) {
+                seen->push_back("samo za branje");
+                answeringHost->PushKey(kbEnter);
+                return;
+            }
+    });
+    Press(kbCtrlIns);
+    host().SetTickHandler(nullptr);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), "samo za branje");
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "Device access error"), 0);
+    EXPECT_EQ(stream.Bytes(), std::string(tables::kGeneralTable.FileHeader) + Rows("ABC"));
+    window.Close();
 }
 
 }  // namespace
