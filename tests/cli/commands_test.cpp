@@ -236,9 +236,9 @@ TEST_F(TableCommands, ToolsRefuseFifosDevicesAndHugeFilesAtOnce) {
         const char* why;
     };
     std::vector<Case> cases;
-    for (const char* name : {"FIFO.DAT", "NULA.DAT", "VELIKA.DAT"}) {
-        const std::string input = Path(std::string("TABELA/") + name);
-        const char* why = std::string(name) == "VELIKA.DAT" ? "too large for a table" : "not a regular file";
+    for (const std::string& input : {Path("TABELA/FIFO.DAT"), std::string("/dev/zero"), Path("TABELA/NULA.DAT"),
+                                     Path("TABELA/VELIKA.DAT")}) {
+        const char* why = input == Path("TABELA/VELIKA.DAT") ? "too large for a table" : "not a regular file";
         for (const char* tool : {"dump", "check", "run"}) cases.push_back({{tool, input}, input, why});
         cases.push_back({{"compare", input, Path("TABELA/REF.DAT")}, input, why});
         cases.push_back({{"compare", Path("TABELA/REF.DAT"), input}, input, why});
