@@ -10,7 +10,9 @@
 //   Numbered     files made with O_EXCL, so that none is ever replaced.
 //   Appending    bytes streamed into a file in pieces, about once a second.
 //   Faults       every call that can fail is counted: a test fails the Nth.
-// Errors are errno values, or the layer's own below.
+// platform/rewrite.h builds the crash-safe splice on it (by rename, or in place through a
+// journal) and platform/file.h the DOS files of drive C:. Errors are errno values, or the
+// layer's own below.
 #include <sys/stat.h>
 
 #include <cstdint>

@@ -180,8 +180,8 @@ TEST_P(FileFaults, TheFileIsOldOrNewWholeAndAFailureIsSaid) {
 INSTANTIATE_TEST_SUITE_P(EditingOperations, FileFaults,
                          testing::Values("row write", "insert", "delete", "undo", "measurement points", "load",
                                          "page store"),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                             std::string name = info.param;
+                         [](const testing::TestParamInfo<const char*>& operation) {
+                             std::string name = operation.param;
                              for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                              return name;
                          });
