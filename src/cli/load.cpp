@@ -16,7 +16,7 @@ namespace {
 int Load(const Tool& tool, const Invocation& given, std::ostream&, std::ostream& err) {
     const std::string &textPath = given.operands[0], &path = given.operands[1];
     std::string problem;
-    const auto text = ReadWholeFile(textPath, kLargestTableText, problem);
+    const auto text = ReadWholeFile(textPath, problem);
     if (!text) {
         err << Prefix(tool.info) << problem << '\n';
         return kUnusable;

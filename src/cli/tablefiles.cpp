@@ -59,7 +59,7 @@ private:
 
 }  // namespace
 
-std::optional<std::string> ReadWholeFile(const std::string& path, std::int64_t limit, std::string& problem) {
+std::optional<std::string> ReadWholeFile(const std::string& path, std::string& problem, std::int64_t limit) {
     ReadableFile file(path, limit, problem);
     std::string bytes;
     if (!file.IsOpen() || !file.ReadRest(bytes, problem)) return std::nullopt;
@@ -169,7 +169,7 @@ std::optional<tables::TableKind> KindOf(const std::string& path, std::string_vie
 }  // namespace
 
 std::optional<TableFile> ReadTable(const std::string& path, std::string& problem) {
-    auto bytes = ReadWholeFile(path, kLargestTable, problem);
+    auto bytes = ReadWholeFile(path, problem, kLargestTable);
     if (!bytes) return std::nullopt;
     const auto kind = KindOf(path, *bytes, static_cast<std::int64_t>(bytes->size()), problem);
     if (!kind) return std::nullopt;

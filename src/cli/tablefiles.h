@@ -19,7 +19,8 @@ inline constexpr std::int64_t kLargestTableText = 4 * kLargestTable;
 
 // Nothing, with `problem` set, when the file cannot be read: what is not a regular file
 // (a folder, a FIFO, a device) or has more than `limit` bytes is refused before reading.
-std::optional<std::string> ReadWholeFile(const std::string& path, std::int64_t limit, std::string& problem);
+std::optional<std::string> ReadWholeFile(const std::string& path, std::string& problem,
+                                         std::int64_t limit = kLargestTableText);
 
 // A file written piece by piece beside its target and renamed over it by Commit, so a
 // failure never leaves a half-written file. A target that exists keeps its permissions;
