@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <thread>
 
 #include "platform/png.h"
 #include "tables/rowrecord.h"
@@ -105,6 +108,34 @@ TEST_F(Runs, ThePointsBoxShowsALongNumberedNameWhole) {
     EXPECT_EQ(result.exitCode, 0) << result.errors;
     EXPECT_TRUE(fs::exists(folder / "ODZIV-1000000000.CSV"));
     EXPECT_TRUE(Shows(ScreenLines("box.txt"), "ODZIV-1000000000.CSV"));
+}
+
+// The points reach their file as they come: a workbench killed in the middle of a long
+// measurement keeps those of the seconds before, each line whole.
+TEST_F(Runs, AWorkbenchKilledMidMeasurementKeepsThePointsWrittenSoFar) {
+    using namespace std::chrono_literals;
+    const std::string rows = TypeAt(0, "99") + "Down\n" + TypeAt(7, "KONEC") + "Down\n";
+    auto program = Start("Enter\nAlt-M\nEnter\n\"ODZIV\"\nEnter\n" + rows + "Alt-F3\nF8\nadc 3.5\nwait 99000\n");
+    const fs::path points = DriveC() / "DRONVIK" / "MERITVE" / "ODZIV-001.CSV";
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    auto lines = [&] {
+        const std::string text = ReadFile(points);
+        return std::count(text.begin(), text.end(), '\n');
+    };
+    while (lines() < 50 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
+    ASSERT_GE(lines(), 50) << "no points reached the file during the run";
+    program->Signal(SIGKILL);
+    program->Wait(30s);
+    std::istringstream csv(ReadFile(points));
+    std::string line;
+    std::getline(csv, line);
+    EXPECT_EQ(line, "time [s],adc [V],dac [V]");
+    int count = 0;
+    for (; std::getline(csv, line); ++count) {
+        ASSERT_EQ(std::count(line.begin(), line.end(), ','), 2) << line;
+        EXPECT_EQ(line.substr(line.find(',')), ",3.48,0.00") << line;
+    }
+    EXPECT_GE(count, 49);
 }
 
 // DRONVIK_CSV=sl gives what a spreadsheet in a Slovene locale opens directly.
