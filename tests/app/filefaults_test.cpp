@@ -66,11 +66,14 @@ protected:
     };
 
     // A table window on the table ABC; `before` keys without faults, then `keys` with them.
+    // With `linked` the table has a second name, so that it is rewritten in place.
     Operation InWindow(std::vector<KeyCode> before, std::vector<KeyCode> keys, std::string_view oldRows,
-                       std::string_view newRows) {
+                       std::string_view newRows, bool linked = false) {
         return {driveC() / "G.DAT", Table(oldRows), Table(newRows),
-                [this, before] {
+                [this, before, linked] {
                     std::ofstream(driveC() / "G.DAT", std::ios::binary | std::ios::trunc) << Table("ABC");
+                    fs::remove(driveC() / "LINK.DAT");
+                    if (linked) fs::create_hard_link(driveC() / "G.DAT", driveC() / "LINK.DAT");
                     window_ = &OpenWindow(tables::tkGeneral, OpenStream("C:\\G.DAT"));
                     for (KeyCode key : before) host().PushKey(key);
                     Run();
@@ -90,6 +93,7 @@ protected:
     Operation Of(std::string_view name) {
         if (name == "row write") return InWindow({}, {'7', kbDown}, "ABC", "7BC");
         if (name == "insert") return InWindow({}, {kbCtrlIns}, "ABC", "_ABC");
+        if (name == "insert in place") return InWindow({}, {kbCtrlIns}, "ABC", "_ABC", true);
         if (name == "delete") return InWindow({}, {kbCtrlDel}, "ABC", "BC");
         if (name == "undo") return InWindow({kbCtrlIns}, {kbAltBack}, "_ABC", "ABC");
         if (name == "measurement points") {
@@ -145,7 +149,7 @@ protected:
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(file.parent_path())) {
             const std::string name = entry.path().filename().string();
-            if (entry.path() != file && name != "G.TXT" && name != "DRONVIK" && name != "L.DAT") names.push_back(name);
+            if (entry.path() != file && name != "G.TXT" && name != "DRONVIK" && name != "LINK.DAT") names.push_back(name);
         }
         return names;
     }
@@ -178,7 +182,7 @@ TEST_P(FileFaults, TheFileIsOldOrNewWholeAndAFailureIsSaid) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EditingOperations, FileFaults,
-                         testing::Values("row write", "insert", "delete", "undo", "measurement points", "load",
+                         testing::Values("row write", "insert", "insert in place", "delete", "undo", "measurement points", "load",
                                          "page store"),
                          [](const testing::TestParamInfo<const char*>& operation) {
                              std::string name = operation.param;
