@@ -40,9 +40,9 @@ File Refuse(int& error, int cause) {
     return {};
 }
 
-// In the browser fsync stores the whole drive into IndexedDB asynchronously, which a call
-// from the page while the program sleeps cannot make; the page stores every change itself
-// shortly after it is made.
+// In the browser the page stores every change of the drive itself, in the task that made
+// it; fsync there waits asynchronously, which a call from the page while the program sleeps
+// (an upload) cannot do.
 int FsyncOf(int fd) {
 #ifdef __EMSCRIPTEN__
     (void)fd;
