@@ -263,7 +263,8 @@ bool Replacement::Begin(const Place& place, const struct stat* like, int& error)
     place_ = &place;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string name = "." + place.name + "." + RandomSuffix();
-        File file = CreateNew(place, name, 0600, error);
+        // A new file gets what the umask allows, as any other; a copy takes the old one's mode.
+        File file = CreateNew(place, name, like ? 0600 : 0666, error);
         if (!file.IsOpen() && error == EEXIST) continue;
         if (!file.IsOpen()) return false;
         // Locked, and still there once locked: a cleaner that found it unlocked removed it.
@@ -274,18 +275,13 @@ bool Replacement::Begin(const Place& place, const struct stat* like, int& error)
             continue;
         temporary_ = name;
         file_ = std::move(file);
-        mode_t mode = like ? like->st_mode & 07777 : 0;
-        if (!like) {
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            mode = 0666 & ~mask;
-        }
-        if (::fchmod(file_.fd(), mode) != 0) {
+        if (!like) return true;
+        if (::fchmod(file_.fd(), like->st_mode & 07777) != 0) {
             const int cause = errno;
             Abandon();
             return Fail(error, cause);
         }
-        if (like && ::fchown(file_.fd(), like->st_uid, like->st_gid) != 0) {}  // KeepsOwner tells
+        if (::fchown(file_.fd(), like->st_uid, like->st_gid) != 0) {}  // KeepsOwner tells
         return true;
     }
     return Fail(error, EEXIST);
