@@ -11,8 +11,6 @@ namespace {
 
 // DOS error codes reported by the stream itself.
 constexpr int dosInvalidFunction = 1;
-constexpr int dosWriteFault = 0x1D;
-constexpr int dosReadFault = 0x1E;
 
 std::optional<platform::DosFile::Mode> FileModeOf(std::uint16_t mode) {
     using Mode = platform::DosFile::Mode;
@@ -222,31 +220,6 @@ void TMemoryStream::Splice(std::int32_t position, std::int32_t removeCount, std:
         return;
     }
     bytes_.replace(static_cast<std::size_t>(position), static_cast<std::size_t>(removeCount), insert);
-}
-
-TFaultyDosStream::TFaultyDosStream(std::string_view fileName, std::uint16_t mode, FaultPlan plan)
-    : TDosStream(fileName, mode), plan_(plan) {}
-
-bool TFaultyDosStream::NextCallFails() {
-    ++calls_;
-    if (plan_.failingCall <= 0) return false;
-    return calls_ == plan_.failingCall || (plan_.failLaterCalls && calls_ > plan_.failingCall);
-}
-
-int TFaultyDosStream::ReadFile(void* buffer, std::size_t count, std::size_t& bytesRead) {
-    if (NextCallFails()) return dosReadFault;
-    return TDosStream::ReadFile(buffer, count, bytesRead);
-}
-
-int TFaultyDosStream::SpliceFile(std::int32_t position, std::int32_t removeCount, std::string_view insert) {
-    if (NextCallFails()) return dosWriteFault;  // a splice fails whole
-    return TDosStream::SpliceFile(position, removeCount, insert);
-}
-
-int TFaultyDosStream::WriteFile(const void* buffer, std::size_t count) {
-    if (!NextCallFails()) return TDosStream::WriteFile(buffer, count);
-    TDosStream::WriteFile(buffer, count / 2);
-    return dosWriteFault;
 }
 
 }  // namespace textui

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/faulty_stream.h"
 #include "table_fixture.h"
 #include "tables/rowrecord.h"
 #include "tables/tableview.h"

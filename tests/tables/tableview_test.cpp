@@ -6,6 +6,7 @@
 #include <map>
 #include <random>
 
+#include "support/faulty_stream.h"
 #include "table_fixture.h"
 #include "tables/real6.h"
 #include "tables/rowrecord.h"

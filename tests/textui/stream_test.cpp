@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/faulty_stream.h"
 #include "support/headless_fixture.h"
 
 namespace {
