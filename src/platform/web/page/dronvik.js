@@ -447,7 +447,9 @@ Module.dronvikPage = (() => {
                                       unsavedWork: () => (programRunning && !halted ? _dronvik_unsaved_work() : 0)});
     }
     listFiles();
-    canvas.focus();
+    // A student may already be typing in the bar (the class server's join fields) while the
+    // program loads: the keys stay there.
+    if (!bar.contains(document.activeElement)) canvas.focus();
     programRunning = true;
     const scriptClock = params.get('realtime') === '1' ? ['--realtime'] : [];
     runMain(scriptUrl ? ['--headless', ...scriptClock, '--script', '/script.txt'] : [])
