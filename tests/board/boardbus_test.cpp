@@ -17,6 +17,7 @@
 
 #include "boardsimprocess.h"
 #include "platform/boardbus.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -103,9 +104,7 @@ TEST_F(BoardBus, ABoardThatGoesStopsAnsweringAndTakesNoTime) {
     board->Out(0x243, 0x80);
     sim.Kill();
     // The heartbeat finds it gone with nothing asked.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (board->Answering() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    support::WaitUntil([&] { return !board->Answering(); }, std::chrono::seconds(5));
     EXPECT_FALSE(board->Answering());
     EXPECT_FALSE(board->Fault().empty());
     EXPECT_EQ(board->In(0x252), 0xFF);
@@ -189,17 +188,13 @@ TEST_F(BoardBus, ABoardPluggedBackInAnswersAgain) {
     auto board = platform::BoardBus::Open(link.string(), error);
     ASSERT_TRUE(board) << error;
     first.reset();
-    const auto gone = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (board->Answering() && std::chrono::steady_clock::now() < gone)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    support::WaitUntil([&] { return !board->Answering(); }, std::chrono::seconds(5));
     ASSERT_FALSE(board->Answering());
 
     BoardSimProcess second;
     fs::remove(link);
     fs::create_symlink(second.Pty(), link);
-    const auto back = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!board->Answering() && std::chrono::steady_clock::now() < back)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    support::WaitUntil([&] { return board->Answering(); }, std::chrono::seconds(10));
     ASSERT_TRUE(board->Answering()) << board->Fault();
     EXPECT_TRUE(board->Fault().empty());
     board->Out(0x243, 0x80);

@@ -6,7 +6,8 @@
 
 #include <cstdio>
 #include <fstream>
-#include <thread>
+
+#include "support/wait.h"
 
 namespace boardtests {
 
@@ -43,14 +44,16 @@ void BoardSimProcess::Kill() {
 
 std::vector<std::string> AwaitLines(const std::filesystem::path& file, bool (*done)(const std::vector<std::string>&),
                                     std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    for (;;) {
-        std::vector<std::string> lines;
-        std::ifstream in(file);
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        if (done(lines) || std::chrono::steady_clock::now() > deadline) return lines;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    std::vector<std::string> lines;
+    support::WaitUntil(
+        [&] {
+            lines.clear();
+            std::ifstream in(file);
+            for (std::string line; std::getline(in, line);) lines.push_back(line);
+            return done(lines);
+        },
+        limit);
+    return lines;
 }
 
 }  // namespace boardtests

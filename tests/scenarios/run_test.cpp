@@ -13,6 +13,7 @@
 #include "platform/png.h"
 #include "tables/rowrecord.h"
 #include "scenarios/scenario.h"
+#include "support/wait.h"
 
 namespace scenarios {
 namespace {
@@ -117,12 +118,11 @@ TEST_F(Runs, AWorkbenchKilledMidMeasurementKeepsThePointsWrittenSoFar) {
     const std::string rows = TypeAt(0, "99") + "Down\n" + TypeAt(7, "KONEC") + "Down\n";
     auto program = Start("Enter\nAlt-M\nEnter\n\"ODZIV\"\nEnter\n" + rows + "Alt-F3\nF8\nadc 3.5\nwait 99000\n");
     const fs::path points = DriveC() / "DRONVIK" / "MERITVE" / "ODZIV-001.CSV";
-    const auto deadline = std::chrono::steady_clock::now() + 60s;
     auto lines = [&] {
         const std::string text = ReadFile(points);
         return std::count(text.begin(), text.end(), '\n');
     };
-    while (lines() < 50 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
+    support::WaitUntil([&] { return lines() >= 50; }, 60s);
     ASSERT_GE(lines(), 50) << "no points reached the file during the run";
     program->Signal(SIGKILL);
     program->Wait(30s);

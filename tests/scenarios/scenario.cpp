@@ -11,6 +11,8 @@
 #include <sstream>
 #include <thread>
 
+#include "support/wait.h"
+
 namespace scenarios {
 namespace fs = std::filesystem;
 
@@ -109,12 +111,7 @@ std::unique_ptr<RunningProgram> Scenario::Start(const std::string& script, std::
 }
 
 bool Scenario::AwaitOut(const std::string& name, std::chrono::milliseconds limit) const {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!fs::exists(out_ / name)) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
+    return support::WaitUntil([&] { return fs::exists(out_ / name); }, limit);
 }
 
 std::vector<std::string> Scenario::ScreenLines(const std::string& name) const {

@@ -15,6 +15,7 @@
 #include "serve/serve_fixture.h"
 #include "support/loopback_http.h"
 #include "support/serve_process.h"
+#include "support/wait.h"
 
 namespace serve::testing {
 namespace {
@@ -132,7 +133,7 @@ TEST_F(ServerTest, SigkillLosesNoAcknowledgedHandInAndTheNextStartGradesWhatWait
                 ++finished;
             });
         }
-        while (acks < acksBeforeKill && finished < 4) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        support::WaitUntil([&] { return acks >= acksBeforeKill || finished >= 4; }, std::chrono::minutes(1));
         EXPECT_EQ(server->Stop(SIGKILL), 128 + SIGKILL);
         killed = true;
         for (std::thread& t : students) t.join();
@@ -147,7 +148,8 @@ TEST_F(ServerTest, SigkillLosesNoAcknowledgedHandInAndTheNextStartGradesWhatWait
     // Started again, it grades every hand-in that waits, then ends on SIGTERM.
     auto server = Start();
     Reopen();
-    while (!database_->Ungraded().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(support::WaitUntil([&] { return database_->Ungraded().empty(); }, std::chrono::minutes(2)))
+        << "hand-ins left ungraded after the restart";
     for (const auto& [id, sha] : acknowledged) EXPECT_EQ(database_->VerdictOf(id)->state, "agrees") << id;
     EXPECT_EQ(server->Stop(SIGTERM), 0);
 }
