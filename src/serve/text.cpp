@@ -1,6 +1,6 @@
 #include "serve/text.h"
 
-#include <cstdio>
+#include "cli/json.h"
 
 namespace serve {
 
@@ -20,21 +20,13 @@ std::string Html(std::string_view text) {
 }
 
 std::string Json(std::string_view text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (static_cast<unsigned char>(c) < 0x20 || c == '<') {
-            // '<' too, so that no "</script>" ends a page that embeds the JSON.
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(c));
-            out += escaped;
-        } else {
-            out += c;
-        }
+    // '<' escaped too, so that no "</script>" ends a page that embeds the JSON.
+    std::string out;
+    for (const char c : cli::JsonString(text)) {
+        if (c == '<') out += "\\u003c";
+        else out += c;
     }
-    return out + '"';
+    return out;
 }
 
 std::string Csv(std::string_view text) {
